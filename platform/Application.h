@@ -1,0 +1,46 @@
+// The application object, start-up and the event loop.
+#pragma once
+#include <functional>
+#include "Core.h"
+#include "MenuBar.h"
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+
+  virtual void Event_Open() {}
+
+  bool AutoQuit = false;  // quit when the last window closes
+  int64 MajorVersion = 0, MinorVersion = 0, BugVersion = 0, NonReleaseVersion = 0, StageCode = 0;
+  String Version, ProductName, Copyright;
+
+  void SetMenuBar(std::shared_ptr<::MenuBar> bar) { menuBar_ = std::move(bar); }
+  std::shared_ptr<::MenuBar> MenuBar() const { return menuBar_; }
+
+  // Closes every window (each raises its Close) and ends the event loop with the exit code.
+  void Quit(int exitCode = 0);
+  bool QuitRequested() const { return quitRequested_; }
+
+  // Registers the application object; Current() answers it from then on.
+  static void Register(std::shared_ptr<Application> app);
+  static std::shared_ptr<Application> Current();
+
+  // Raises Open; unless Open quit, runs lateStartup and the event loop until the application
+  // quits. Answers the exit code.
+  int Run(const std::function<void()>& lateStartup);
+
+ private:
+  std::shared_ptr<::MenuBar> menuBar_;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+};
+
+namespace Platform {
+// Initialises the run time: the GUI application object, high-resolution drawing.
+void Init(int& argc, char** argv);
+// Runs fn and passes any exception it lets escape to the unhandled-exception handler.
+void Guard(const std::function<void()>& fn);
+// Reports an exception that no handler caught (stderr and a message box); the program goes on.
+void ReportUnhandled(const std::exception& e);
+}  // namespace Platform

@@ -1,0 +1,72 @@
+// Files, folders and text streams. Paths beginning with ":" are the embedded resources.
+#pragma once
+#include "Core.h"
+
+class FileType {
+ public:
+  String Name;
+  String Extensions;  // ".mp3; .mp4" — each with its dot, separated by "; "
+  String MacType, MacCreator, MimeType, ConformsTo;
+  bool Imported = false;
+  // The extensions without dots, in order.
+  std::vector<String> ExtensionList() const;
+};
+
+class FolderItem {
+ public:
+  explicit FolderItem(String path);
+
+  String NativePath() const { return path_; }
+  String Name() const;
+  bool Exists() const;
+  bool IsFolder() const;
+
+  std::shared_ptr<FolderItem> Child(const String& name) const;
+  std::shared_ptr<FolderItem> Parent() const;
+  std::vector<std::shared_ptr<FolderItem>> Children() const;  // sorted by name
+
+  void CreateAsFolder() const;  // reports no failure
+  void CreateFolder() const;    // IOException when it fails
+  // Copies this file into the folder; the copy gets ordinary user permissions. IOException on failure.
+  void CopyTo(const FolderItem& folder) const;
+
+  // Asks the user for a file to save; nullptr when cancelled. filter e.g. ".txt".
+  static std::shared_ptr<FolderItem> ShowSaveFileDialog(const String& filter, const String& defaultName);
+
+ private:
+  String path_;
+};
+
+namespace SpecialFolder {
+std::shared_ptr<FolderItem> ApplicationData();
+std::shared_ptr<FolderItem> SharedPreferences();
+std::shared_ptr<FolderItem> Resources();
+}  // namespace SpecialFolder
+
+class TextInputStream {
+ public:
+  static std::shared_ptr<TextInputStream> Open(const FolderItem& file);  // IOException
+  String ReadAll();
+  // The next line without its end (CR, LF or CR LF); "" past the end.
+  String ReadLine();
+  bool EndOfFile() const;
+  void Close() {}
+
+ private:
+  String data_;
+  size_t pos_ = 0;
+};
+
+// Writes a file atomically: the text goes to a temporary file that replaces the target on Close.
+class TextOutputStream {
+ public:
+  static std::shared_ptr<TextOutputStream> Create(const FolderItem& file);  // IOException
+  ~TextOutputStream();
+  void Write(const String& text);
+  void Close();  // IOException when the file cannot be written; the old file is then unchanged
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};

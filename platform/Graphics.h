@@ -1,0 +1,78 @@
+// Drawing contexts and pictures. Coordinates are logical pixels; text sizes are pixel sizes.
+#pragma once
+#include "Core.h"
+
+class FolderItem;
+class QPainter;
+class QImage;
+
+class Picture {
+ public:
+  Picture(int width, int height);  // transparent
+  ~Picture();
+  // A picture the application carries as a resource (":/images/<name>.png"); nullptr when missing.
+  static std::shared_ptr<Picture> OpenFromApp(const String& name);
+  // A picture file; nullptr when the file is not a picture.
+  static std::shared_ptr<Picture> Open(const FolderItem& file);
+
+  int Width() const;
+  int Height() const;
+  Color PixelAt(int x, int y) const;  // &hRRGGBB, alpha ignored
+  class Graphics& Graphics();         // draws into the picture
+
+  QImage& Image();
+  explicit Picture(const QImage& image);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct StringShape {
+  enum class Alignment { Left, Center, Right };
+  enum class VAlignment { Baseline, Top, Center, Bottom };
+  String Text;
+  Color FillColor = 0x000000;
+  String TextFont = "System";
+  int TextUnit = 0;
+  double TextSize = 0;
+  bool Bold = false;
+  Alignment HorizontalAlignment = Alignment::Left;
+  VAlignment VerticalAlignment = VAlignment::Baseline;
+  double X = 0, Y = 0;
+};
+
+class Graphics {
+ public:
+  enum { UnitDefault = 0, UnitPixel = 1, UnitPoint = 2 };
+  // Draws with painter over an area of width x height whose origin is the painter's origin.
+  Graphics(QPainter& painter, double width, double height);
+
+  Color ForeColor = 0x000000;
+  double PenWidth = 1, PenHeight = 1;
+  String TextFont = "System";
+  int TextUnit = UnitDefault;
+  double TextSize = 0;  // 0 = the default size
+  bool Bold = false, Italic = false, Underline = false;
+
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+
+  void FillRect(double x, double y, double w, double h);
+  // The outline inside the rectangle, PenWidth wide at the sides and PenHeight at top and bottom.
+  void DrawRect(double x, double y, double w, double h);
+  void FillOval(double x, double y, double w, double h);
+  // Draws text with its baseline at y; wrap 0 = one line.
+  void DrawString(const String& text, double x, double y, double wrap = 0, bool condense = false);
+  double StringWidth(const String& text);
+  void DrawPicture(const Picture& pic, double x, double y);
+  void DrawPicture(const Picture& pic, double dx, double dy, double dw, double dh, double sx, double sy,
+                   double sw, double sh);
+  void DrawObject(const StringShape& shape, double x, double y);
+
+  QPainter& Painter() { return painter_; }
+
+ private:
+  QPainter& painter_;
+  double width_, height_;
+};

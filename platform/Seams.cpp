@@ -1,0 +1,12 @@
+#include "Seams.h"
+
+namespace Seams {
+
+Hooks& Current() {
+  static Hooks hooks;
+  return hooks;
+}
+
+void Reset() { Current() = Hooks{}; }
+
+}  // namespace Seams

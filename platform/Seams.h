@@ -1,0 +1,30 @@
+// The one replaceable place for everything that waits on a person or leaves the process.
+// The defaults do the real thing; tests install fakes and read what was asked.
+#pragma once
+#include <exception>
+#include <functional>
+#include "Core.h"
+
+class FolderItem;
+class MenuItem;
+
+namespace Seams {
+
+struct Hooks {
+  std::function<void(const String& message)> messageBox;
+  std::function<std::shared_ptr<FolderItem>(const String& filter, const String& defaultName)> saveFileDialog;
+  // Shows a pop-up or contextual menu and answers the picked item, or nullptr when dismissed.
+  std::function<std::shared_ptr<MenuItem>(MenuItem& menu)> popUpMenu;
+  std::function<void(const String& url)> showURL;
+  std::function<void(int64 ms, std::function<void()> fn)> callLater;
+  std::function<bool()> mouseDown;  // the global mouse-button state
+  std::function<void(const std::exception& e)> unhandledException;
+  String systemVersion;  // "" = the running system's
+  String applicationDataRoot, sharedPreferencesRoot, resourcesRoot, lockFolder;  // "" = the real ones
+};
+
+// Every field empty means the real behaviour.
+Hooks& Current();
+void Reset();
+
+}  // namespace Seams

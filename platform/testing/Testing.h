@@ -1,0 +1,59 @@
+// Drives the platform the way a person would, for tests (offscreen).
+#pragma once
+#include <functional>
+#include "../Control.h"
+#include "../Core.h"
+#include "../Graphics.h"
+#include "../Listbox.h"
+#include "../Window.h"
+
+namespace Testing {
+
+// Sets the offscreen platform and makes the GUI application object.
+void InitApplication(int& argc, char** argv);
+void ProcessEvents(int ms = 0);
+
+// Mouse, at control coordinates; the release goes where the platform sends it (the pressing widget).
+void MousePress(Control& c, int x, int y, bool right = false);
+void MouseRelease(Control& c, int x, int y, bool right = false);
+void Click(Control& c, int x, int y);
+void MouseEnter(Control& c);
+void MouseExit(Control& c);
+// A contextual click: the press and the contextual-menu request.
+void ContextClick(Control& c, int x, int y);
+// Keys by name: "Backspace", "Delete", "Up", "Down", "Left", "Right", "Return", "Tab", or one character.
+void PressKey(Control& c, const String& key);
+void TypeText(Control& c, const String& text);
+
+// A real drop of files (text/uri-list of file URLs), or of plain text.
+void DropFiles(Listbox& list, const std::vector<String>& paths);
+void DropText(Listbox& list, const String& text);
+
+// Renders what the person would see, at 1 device pixel per logical pixel.
+std::shared_ptr<Picture> Render(Control& c);
+std::shared_ptr<Picture> Render(Window& w);  // the content area
+
+// Triggers the menu bar's item of that name in w, as a person choosing it.
+void ChooseMenuItem(Window& w, const String& itemName);
+// The texts of the menus shown in w's menu bar, e.g. "&File"; each with its entries' texts and
+// shortcuts as shown ("Ctrl+Q").
+struct MenuEntry {
+  String Name, Text, Shortcut;
+  bool Separator = false;
+  std::vector<MenuEntry> Entries;
+};
+std::vector<MenuEntry> ShownMenus(Window& w);
+
+struct WindowInfo {
+  int ContentWidth = 0, ContentHeight = 0;
+  bool FixedSize = false, CloseButton = false, MinimizeButton = false, MaximizeButton = false;
+  bool Visible = false, Modal = false;
+  String Title;
+};
+WindowInfo Info(Window& w);
+
+// The cursor shown over a control.
+MouseCursor CursorOver(Control& c);
+bool IsShown(Control& c);
+
+}  // namespace Testing

@@ -1,0 +1,148 @@
+#include "support/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Application.h"
+#include "platform/Seams.h"
+#include "platform/Window.h"
+#include "platform/testing/Testing.h"
+
+namespace fs = std::filesystem;
+
+namespace Support {
+namespace {
+
+String g_tempDir;
+Recorded g_seen;
+std::vector<String> g_saveAnswers;
+String g_menuAnswer;
+Clock g_clock;
+
+void InstallFakes() {
+  Seams::Reset();
+  auto& h = Seams::Current();
+  h.applicationDataRoot = g_tempDir + "/appdata";
+  h.sharedPreferencesRoot = g_tempDir + "/shared";
+  h.lockFolder = g_tempDir + "/lock";
+  fs::create_directories(h.applicationDataRoot);
+  fs::create_directories(h.sharedPreferencesRoot);
+  fs::create_directories(h.lockFolder);
+  h.messageBox = [](const String& m) { g_seen.messages.push_back(m); };
+  h.showURL = [](const String& u) { g_seen.urls.push_back(u); };
+  h.saveFileDialog = [](const String& filter, const String& name) -> std::shared_ptr<FolderItem> {
+    g_seen.saveDialogs.emplace_back(filter, name);
+    String answer = g_saveAnswers.empty() ? String() : g_saveAnswers.back();
+    if (answer.empty()) return nullptr;
+    return std::make_shared<FolderItem>(answer);
+  };
+  h.popUpMenu = [](MenuItem& menu) -> std::shared_ptr<MenuItem> {
+    std::vector<String> texts;
+    std::shared_ptr<MenuItem> chosen;
+    for (int64 i = 0; i < menu.Count(); ++i) {
+      auto item = menu.Item(i);
+      texts.push_back(item->Text);
+      if (!chosen && !g_menuAnswer.empty() && item->Text == g_menuAnswer) chosen = item;
+    }
+    g_seen.menus.push_back(texts);
+    return chosen;
+  };
+  h.callLater = [](int64 ms, std::function<void()> fn) { g_clock.Schedule(ms, std::move(fn)); };
+  h.unhandledException = [](const std::exception& e) {
+    ADD_FAILURE() << "unhandled exception reached the event loop: " << e.what();
+  };
+}
+
+class PerTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    g_seen = Recorded{};
+    g_saveAnswers.clear();
+    g_menuAnswer.clear();
+    g_clock = Clock{};
+    auto base = fs::temp_directory_path() / "vorlyn-tests";
+    fs::create_directories(base);
+    String tmpl = (base / "t-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    g_tempDir = mkdtemp(buf.data());
+    InstallFakes();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (auto& w : Window::OpenWindows()) w->Close();
+    Testing::ProcessEvents();
+    g_clock.Clear();
+    Seams::Reset();
+    std::error_code ec;
+    fs::remove_all(g_tempDir, ec);
+  }
+};
+
+}  // namespace
+
+String TempDir() { return g_tempDir; }
+String Fixture(const String& name) { return String(VORLYN_FIXTURES) + "/" + name; }
+
+String CopyFixture(const String& name, const String& dir, const String& newName) {
+  fs::create_directories(dir);
+  String target = dir + "/" + (newName.empty() ? name : newName);
+  fs::copy_file(Fixture(name), target, fs::copy_options::overwrite_existing);
+  return target;
+}
+
+void WriteFile(const String& path, const String& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+String ReadFile(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool FileExists(const String& path) { return fs::exists(path); }
+
+Recorded& Seen() { return g_seen; }
+void AnswerSaveDialog(const String& path) { g_saveAnswers.assign(1, path); }
+void AnswerMenu(const String& text) { g_menuAnswer = text; }
+
+void Clock::Schedule(int64 ms, std::function<void()> fn) {
+  pending_.emplace(std::make_pair(now_ + ms, seq_++), std::move(fn));
+}
+
+int Clock::Advance(int64 ms) {
+  int64 until = now_ + ms;
+  int ran = 0;
+  while (!pending_.empty() && pending_.begin()->first.first <= until) {
+    auto it = pending_.begin();
+    now_ = std::max(now_, it->first.first);
+    auto fn = std::move(it->second);
+    pending_.erase(it);
+    fn();
+    ++ran;
+  }
+  now_ = until;
+  return ran;
+}
+
+std::vector<int64> Clock::Pending() const {
+  std::vector<int64> out;
+  for (auto& [key, fn] : pending_) out.push_back(key.first - now_);
+  return out;
+}
+
+Clock& TheClock() { return g_clock; }
+
+}  // namespace Support
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  Testing::InitApplication(argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new Support::PerTest);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,54 @@
+// Shared test support: a fresh temporary folder per test, fakes behind the platform's seams, and
+// a manual clock for deferred calls.
+#pragma once
+#include <functional>
+#include <map>
+#include "platform/Core.h"
+#include "platform/Files.h"
+#include "platform/MenuBar.h"
+
+namespace Support {
+
+// This test's own temporary folder (application data, shared preferences and the lock live in it).
+String TempDir();
+// A file of tests/fixtures.
+String Fixture(const String& name);
+// Copies a fixture into dir under newName (or its own name); answers the copy's path.
+String CopyFixture(const String& name, const String& dir, const String& newName = "");
+void WriteFile(const String& path, const String& content);
+String ReadFile(const String& path);
+bool FileExists(const String& path);
+
+// What the program asked of the seams during this test.
+struct Recorded {
+  std::vector<String> messages;  // message boxes
+  std::vector<String> urls;      // ShowURL
+  std::vector<std::pair<String, String>> saveDialogs;  // (filter, proposed name)
+  std::vector<std::vector<String>> menus;               // texts of each popped-up menu
+};
+Recorded& Seen();
+
+// The answer of the next save dialogs: a path, or "" to cancel.
+void AnswerSaveDialog(const String& path);
+// Picks the entry of that text in the next popped-up menus; "" dismisses them.
+void AnswerMenu(const String& text);
+
+// Deferred calls run only when the test advances the clock.
+class Clock {
+ public:
+  void Schedule(int64 ms, std::function<void()> fn);
+  // Runs everything due within ms from now, in due order; answers how many ran.
+  int Advance(int64 ms);
+  int64 Now() const { return now_; }
+  // Delays (from now) of the calls still pending, soonest first.
+  std::vector<int64> Pending() const;
+  void Clear() { pending_.clear(); }
+
+ private:
+  int64 now_ = 0;
+  int64 seq_ = 0;
+  std::multimap<std::pair<int64, int64>, std::function<void()>> pending_;
+};
+Clock& TheClock();
+
+}  // namespace Support

@@ -1,0 +1,130 @@
+// The tag reader over the committed fixture files (see tests/fixtures/README.md).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "platform/Files.h"
+#include "platform/TagReader.h"
+#include "support/Support.h"
+
+namespace {
+
+struct Expected {
+  const char* file;
+  bool valid;
+  const char* artist;
+  const char* title;
+};
+
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
+
+// Opens the file; a tag object must come exactly with validity, and nothing may be thrown.
+void ExpectTags(const String& path, const Expected& e) {
+  bool valid = false;
+  std::shared_ptr<TagLibTag> tags;
+  ASSERT_NO_THROW({
+    TagLibFileRef ref{FolderItem(path)};
+    valid = ref.IsValid();
+    tags = ref.tags();
+  }) << path;
+  ASSERT_EQ(valid, e.valid) << path;
+  ASSERT_EQ(tags != nullptr, valid) << path;
+  if (!tags) return;
+  EXPECT_EQ(tags->Artist, e.artist) << path;
+  EXPECT_EQ(tags->Title, e.title) << path;
+}
+
+class FixtureTags : public ::testing::TestWithParam<Expected> {};
+
+String CaseName(const ::testing::TestParamInfo<Expected>& info) {
+  String name = info.param.file;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+TEST_P(FixtureTags, ReadsArtistAndTitle) {
+  ExpectTags(Support::Fixture(GetParam().file), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, FixtureTags,
+    ::testing::Values(
+        Expected{"tagged.mp3", true, "Die Ärzte", "Männer sind Schweine"},  // ID3v2.4, UTF-8
+        Expected{"tagged.mp4", true, "Ann Carver", "Rain on Glass"},
+        Expected{"tagged.m4a", true, "Bo Lindqvist", "Harbour Lights"},
+        Expected{"tagged.aif", true, "Finn Oaks", "Copper Sky"},            // ID3 chunk, v2.4
+        Expected{"tagged.aiff", true, "Greta Holm", "Winter Light"},        // ID3 chunk, v2.3
+        Expected{"tagged.ogg", true, "Håkon Ørsted", "Ça va, ça vient"},
+        // WAV: the ID3 chunk alone, the INFO list alone, and both (ID3 artist, INFO title).
+        Expected{"id3.wav", true, "Cleo Marsh", "Paper Moon"},
+        Expected{"info.wav", true, "Dario Pell", "Slow Tide"},
+        Expected{"both.wav", true, "Eda Quill", "Night Ferry"},
+        // Valid audio without any tag: an object with empty texts.
+        Expected{"tagless.mp3", true, "", ""},
+        Expected{"tagless.wav", true, "", ""}),
+    CaseName);
+
+// Broken files must neither crash nor throw. TagLib opens MPEG files without looking for an audio
+// frame (no audio properties are read), so these still count as valid; the cut files keep what
+// their surviving tag bytes hold.
+INSTANTIATE_TEST_SUITE_P(
+    Broken, FixtureTags,
+    ::testing::Values(Expected{"empty.mp3", true, "", ""},
+                      Expected{"not-audio.mp3", true, "", ""},
+                      Expected{"truncated.mp3", true, "Die Ärzte", "Männer sind Schweine"},
+                      Expected{"truncated-tag.mp3", true, "Die Ärzte", ""}),
+    CaseName);
+
+TEST(TagReader, NothingReadableIsInvalid) {
+  const String dir = Support::TempDir();
+  Support::WriteFile(dir + "/folder.mp3/inside.txt", "x");
+  // Opening a pipe for reading would wait for a writer forever.
+  ASSERT_EQ(mkfifo((dir + "/pipe.mp3").c_str(), 0600), 0);
+  for (const String& path :
+       {dir + "/missing.mp3", dir, dir + "/folder.mp3", dir + "/pipe.mp3", String()}) {
+    ExpectTags(path, Expected{"", false, "", ""});
+  }
+}
+
+TEST(TagReader, NamesTheFileTypeByAnyCaseAndAnyCharacters) {
+  const String dir = Support::TempDir();
+  const Expected cases[] = {
+      {"Die Ärzte – Männer.mp3", true, "Die Ärzte", "Männer sind Schweine"},
+      {"UPPER.M4A", true, "Bo Lindqvist", "Harbour Lights"},
+      {"Mixed.Wav", true, "Eda Quill", "Night Ferry"},
+      {"a.b.OGG", true, "Håkon Ørsted", "Ça va, ça vient"},
+  };
+  const char* sources[] = {"tagged.mp3", "tagged.m4a", "both.wav", "tagged.ogg"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ExpectTags(Support::CopyFixture(sources[i], dir + "/dir.with.dots", cases[i].file), cases[i]);
+  }
+}
+
+TEST(TagReader, LeavesTheFileUnchanged) {
+  const String path = Support::CopyFixture("both.wav", Support::TempDir());
+  const String before = Support::ReadFile(path);
+  { TagLibFileRef ref{FolderItem(path)}; ASSERT_TRUE(ref.IsValid()); }
+  EXPECT_EQ(Support::ReadFile(path), before);
+}
+
+TEST(NameExtension, TextAfterTheLastDotOfTheName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.MP3", "MP3"},         {"a.b.aiff", "aiff"},     {"noext", ""},
+      {".hidden", ""},          {"x.", ""},               {"Die Ärzte.m4a", "m4a"},
+      {".config.ogg", "ogg"},
+  };
+  for (const auto& [name, ext] : cases) {
+    EXPECT_EQ(NameExtension(FolderItem(String("/music/") + name)), ext) << name;
+  }
+  // Dots in the folders do not count.
+  EXPECT_EQ(NameExtension(FolderItem("/music/dir.with.dots/noext")), "");
+}
+
+}  // namespace

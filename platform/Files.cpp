@@ -1,0 +1,246 @@
+#include "Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "Exceptions.h"
+#include "Seams.h"
+#include "Text.h"
+
+namespace {
+
+QString Q(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+String S(const QString& s) {
+  QByteArray b = s.toUtf8();
+  return String(b.constData(), static_cast<size_t>(b.size()));
+}
+
+bool IsResourcePath(const String& path) { return !path.empty() && path[0] == ':'; }
+
+// The path without trailing separators (a lone "/" stays).
+String StripTrailingSlashes(String path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// "Text files (*.txt)" is passed on as it is; ".txt" or ".txt; .m3u" becomes "(*.txt *.m3u)".
+QString DialogFilter(const String& filter) {
+  if (filter.empty() || filter.find('(') != String::npos) return Q(filter);
+  FileType type;
+  type.Extensions = filter;
+  QStringList patterns;
+  for (const auto& ext : type.ExtensionList()) patterns << "*." + Q(ext);
+  return patterns.isEmpty() ? QString() : "(" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+std::vector<String> FileType::ExtensionList() const {
+  std::vector<String> out;
+  for (auto part : Text::Split(Extensions, ";")) {
+    part = Text::Trim(part);
+    size_t dots = part.find_first_not_of('.');
+    if (dots == String::npos) continue;  // empty, or nothing but dots
+    out.push_back(part.substr(dots));
+  }
+  return out;
+}
+
+FolderItem::FolderItem(String path) : path_(std::move(path)) {}
+
+String FolderItem::Name() const {
+  String p = StripTrailingSlashes(path_);
+  if (p == "/" || p == ":") return p == "/" ? "/" : "";
+  size_t slash = p.find_last_of('/');
+  if (slash == String::npos) return IsResourcePath(p) ? p.substr(1) : p;
+  return p.substr(slash + 1);
+}
+
+bool FolderItem::Exists() const { return QFileInfo::exists(Q(path_)); }
+
+bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }
+
+std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
+  if (!path_.empty() && path_.back() == '/') return std::make_shared<FolderItem>(path_ + name);
+  return std::make_shared<FolderItem>(path_ + "/" + name);
+}
+
+std::shared_ptr<FolderItem> FolderItem::Parent() const {
+  String p = StripTrailingSlashes(path_);
+  if (p == "/" || p == ":" || p.empty()) return nullptr;
+  size_t slash = p.find_last_of('/');
+  if (slash == String::npos) {
+    // ":name" lies in the resource root; a bare relative name in the working folder.
+    return std::make_shared<FolderItem>(IsResourcePath(p) ? ":" : ".");
+  }
+  if (slash == 0) return std::make_shared<FolderItem>("/");
+  return std::make_shared<FolderItem>(StripTrailingSlashes(p.substr(0, slash)));
+}
+
+std::vector<std::shared_ptr<FolderItem>> FolderItem::Children() const {
+  QDir dir(Q(path_));
+  QStringList names =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  std::vector<String> sorted;
+  sorted.reserve(static_cast<size_t>(names.size()));
+  for (const auto& n : names) sorted.push_back(S(n));
+  std::sort(sorted.begin(), sorted.end());  // by name, byte order: the same on every system
+  std::vector<std::shared_ptr<FolderItem>> out;
+  out.reserve(sorted.size());
+  for (const auto& n : sorted) out.push_back(Child(n));
+  return out;
+}
+
+void FolderItem::CreateAsFolder() const {
+  if (IsResourcePath(path_)) return;  // the embedded resources cannot change
+  QDir().mkpath(Q(path_));
+}
+
+void FolderItem::CreateFolder() const {
+  if (IsResourcePath(path_))
+    throw IOException("Cannot create folder " + path_ + ": the embedded resources are read-only");
+  if (::mkdir(path_.c_str(), 0777) != 0) {
+    int err = errno;
+    throw IOException("Cannot create folder " + path_ + ": " + std::strerror(err), err);
+  }
+}
+
+void FolderItem::CopyTo(const FolderItem& folder) const {
+  auto target = folder.Child(Name());
+  if (IsFolder()) throw IOException("Cannot copy " + path_ + ": it is a folder");
+  QFile source(Q(path_));
+  if (!source.copy(Q(target->NativePath())))
+    throw IOException("Cannot copy " + path_ + " to " + target->NativePath() + ": " + S(source.errorString()));
+  // Copies out of the embedded resources come out read-only.
+  QFile::setPermissions(Q(target->NativePath()),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter, const String& defaultName) {
+  auto& hooks = Seams::Current();
+  if (hooks.saveFileDialog) return hooks.saveFileDialog(filter, defaultName);
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString proposed = documents.isEmpty() ? Q(defaultName) : documents + "/" + Q(defaultName);
+  QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, DialogFilter(filter));
+  if (chosen.isEmpty()) return nullptr;
+  return std::make_shared<FolderItem>(S(chosen));
+}
+
+namespace SpecialFolder {
+
+std::shared_ptr<FolderItem> ApplicationData() {
+  const String& root = Seams::Current().applicationDataRoot;
+  if (!root.empty()) return std::make_shared<FolderItem>(root);
+  return std::make_shared<FolderItem>(S(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+}
+
+std::shared_ptr<FolderItem> SharedPreferences() {
+  const String& root = Seams::Current().sharedPreferencesRoot;
+  if (!root.empty()) return std::make_shared<FolderItem>(root);
+  // Qt lists the user's own config folder first, then the system-wide ones ($XDG_CONFIG_DIRS,
+  // /etc/xdg on Linux). The shared preferences are the machine's, so take the first folder that
+  // is not the user's; fall back to the last one listed.
+  QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+  QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  QString home = QDir::homePath();
+  for (const auto& location : locations) {
+    if (location != own && !location.startsWith(home + "/")) return std::make_shared<FolderItem>(S(location));
+  }
+  if (!locations.isEmpty()) return std::make_shared<FolderItem>(S(locations.last()));
+  return std::make_shared<FolderItem>("/etc/xdg");
+}
+
+std::shared_ptr<FolderItem> Resources() {
+  const String& root = Seams::Current().resourcesRoot;
+  return std::make_shared<FolderItem>(root.empty() ? String(":") : root);
+}
+
+}  // namespace SpecialFolder
+
+std::shared_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file) {
+  const String path = file.NativePath();
+  if (file.IsFolder()) throw IOException("Cannot open " + path + ": it is a folder", EISDIR);
+  QFile f(Q(path));
+  errno = 0;
+  if (!f.open(QIODevice::ReadOnly)) {
+    int err = IsResourcePath(path) ? 0 : errno;
+    throw IOException("Cannot open " + path + ": " + S(f.errorString()), err);
+  }
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) throw IOException("Cannot read " + path + ": " + S(f.errorString()));
+  auto stream = std::make_shared<TextInputStream>();
+  stream->data_.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return stream;
+}
+
+String TextInputStream::ReadAll() {
+  String rest = data_.substr(pos_);
+  pos_ = data_.size();
+  return rest;
+}
+
+String TextInputStream::ReadLine() {
+  if (pos_ >= data_.size()) return String();
+  size_t end = data_.find_first_of("\r\n", pos_);
+  if (end == String::npos) {
+    String line = data_.substr(pos_);
+    pos_ = data_.size();
+    return line;
+  }
+  String line = data_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (data_[end] == '\r' && pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+  return line;
+}
+
+bool TextInputStream::EndOfFile() const { return pos_ >= data_.size(); }
+
+struct TextOutputStream::Impl {
+  explicit Impl(const QString& path) : file(path) {}
+  QSaveFile file;
+  String path;
+  bool closed = false;
+};
+
+std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file) {
+  const String path = file.NativePath();
+  if (IsResourcePath(path)) throw IOException("Cannot create " + path + ": the embedded resources are read-only");
+  auto impl = std::make_unique<Impl>(Q(path));
+  impl->path = path;
+  errno = 0;
+  if (!impl->file.open(QIODevice::WriteOnly)) {
+    int err = errno;
+    throw IOException("Cannot create " + path + ": " + S(impl->file.errorString()), err);
+  }
+  auto stream = std::make_shared<TextOutputStream>();
+  stream->impl_ = std::move(impl);
+  return stream;
+}
+
+TextOutputStream::~TextOutputStream() {
+  // Never committed: the target keeps its old content.
+  if (impl_ && !impl_->closed) impl_->file.cancelWriting();
+}
+
+void TextOutputStream::Write(const String& text) {
+  if (!impl_ || impl_->closed) throw IOException("The stream is closed");
+  // A failed write is remembered by QSaveFile and makes Close fail, keeping the old file.
+  impl_->file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+void TextOutputStream::Close() {
+  if (!impl_ || impl_->closed) return;
+  impl_->closed = true;
+  if (!impl_->file.commit())
+    throw IOException("Cannot write " + impl_->path + ": " + S(impl_->file.errorString()));
+}

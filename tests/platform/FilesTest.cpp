@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
+#include "support/Support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<String> Names(const std::vector<std::shared_ptr<FolderItem>>& items) {
+  std::vector<String> names;
+  for (const auto& item : items) names.push_back(item->Name());
+  return names;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+TEST(FolderItem, PathsChildrenAndParents) {
+  const String dir = Support::TempDir();
+  FolderItem root(dir);
+  auto missing = root.Child("no such folder")->Child("deeper.txt");
+  EXPECT_EQ(missing->NativePath(), dir + "/no such folder/deeper.txt");
+  EXPECT_EQ(missing->Name(), "deeper.txt");
+  EXPECT_FALSE(missing->Exists());
+  EXPECT_EQ(missing->Parent()->Parent()->NativePath(), dir);
+  EXPECT_EQ(FolderItem(dir + "/sub/").Name(), "sub");
+  EXPECT_EQ(FolderItem("/").Parent(), nullptr);
+  EXPECT_EQ(FolderItem("/top").Parent()->NativePath(), "/");
+
+  FolderItem list(dir + "/list");
+  list.CreateFolder();
+  Support::WriteFile(dir + "/list/b.txt", "b");
+  Support::WriteFile(dir + "/list/a.txt", "a");
+  Support::WriteFile(dir + "/list/A", "A");
+  Support::WriteFile(dir + "/list/.hidden", "h");
+  list.Child("c")->CreateFolder();
+  auto children = list.Children();
+  EXPECT_EQ(Names(children), (std::vector<String>{".hidden", "A", "a.txt", "b.txt", "c"}));
+  EXPECT_EQ(children[1]->NativePath(), dir + "/list/A");
+  EXPECT_TRUE(list.Child("c")->IsFolder());
+  EXPECT_TRUE(list.Child("a.txt")->Exists());
+  EXPECT_FALSE(list.Child("a.txt")->IsFolder());
+  EXPECT_TRUE(list.Child("zzz")->Children().empty());
+}
+
+TEST(FolderItem, ResourcesAreTheEmbeddedRoot) {
+  auto ads = SpecialFolder::Resources()->Child("default-ads");
+  EXPECT_EQ(ads->NativePath(), ":/default-ads");
+  EXPECT_EQ(ads->Name(), "default-ads");
+  EXPECT_EQ(ads->Parent()->NativePath(), ":");
+  Seams::Current().resourcesRoot = Support::TempDir();
+  EXPECT_EQ(SpecialFolder::Resources()->NativePath(), Support::TempDir());
+}
+
+TEST(FolderItem, SpecialFoldersFollowTheSeams) {
+  EXPECT_EQ(SpecialFolder::ApplicationData()->NativePath(), Support::TempDir() + "/appdata");
+  EXPECT_EQ(SpecialFolder::SharedPreferences()->NativePath(), Support::TempDir() + "/shared");
+  Seams::Current().sharedPreferencesRoot.clear();
+  // The real shared folder is the machine's, not one inside the user's home.
+  const char* home = getenv("HOME");
+  String shared = SpecialFolder::SharedPreferences()->NativePath();
+  EXPECT_FALSE(shared.empty());
+  if (home && *home) {
+    EXPECT_NE(shared.rfind(String(home) + "/", 0), 0u) << shared;
+  }
+}
+
+TEST(FolderItem, CreateFolderRaisesOnFailure) {
+  FolderItem root(Support::TempDir());
+  auto made = root.Child("new");
+  made->CreateFolder();
+  EXPECT_TRUE(made->IsFolder());
+  EXPECT_THROW(made->CreateFolder(), IOException);  // already there
+  try {
+    root.Child("missing")->Child("x")->CreateFolder();
+    ADD_FAILURE() << "no exception";
+  } catch (const IOException& e) {
+    EXPECT_NE(e.Message().find(Support::TempDir() + "/missing/x"), String::npos) << e.Message();
+    EXPECT_EQ(e.ErrorNumber, ENOENT);
+  }
+  EXPECT_THROW(FolderItem(":/images/new").CreateFolder(), IOException);
+
+  auto nested = root.Child("p")->Child("q")->Child("r");
+  nested->CreateAsFolder();
+  EXPECT_TRUE(nested->IsFolder());
+  nested->CreateAsFolder();  // already there: nothing to report
+  Support::WriteFile(Support::TempDir() + "/file", "x");
+  root.Child("file")->Child("sub")->CreateAsFolder();  // fails quietly
+  EXPECT_FALSE(root.Child("file")->Child("sub")->Exists());
+}
+
+TEST(FolderItem, CopyToGivesAWritableCopyAndRefusesToOverwrite) {
+  const String dir = Support::TempDir();
+  Support::WriteFile(dir + "/src/banner.txt", "content ü");
+  fs::permissions(dir + "/src/banner.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directories(dir + "/dst");
+
+  FolderItem source(dir + "/src/banner.txt");
+  source.CopyTo(FolderItem(dir + "/dst"));
+  EXPECT_EQ(Support::ReadFile(dir + "/dst/banner.txt"), "content ü");
+  auto perms = fs::status(dir + "/dst/banner.txt").permissions();
+  EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
+  EXPECT_EQ(perms & fs::perms::others_write, fs::perms::none);
+
+  Support::WriteFile(dir + "/dst/banner.txt", "changed");
+  EXPECT_THROW(source.CopyTo(FolderItem(dir + "/dst")), IOException);
+  EXPECT_EQ(Support::ReadFile(dir + "/dst/banner.txt"), "changed");
+  EXPECT_THROW(FolderItem(dir + "/src/none").CopyTo(FolderItem(dir + "/dst")), IOException);
+  EXPECT_THROW(FolderItem(dir + "/src").CopyTo(FolderItem(dir + "/dst")), IOException);
+  EXPECT_THROW(source.CopyTo(FolderItem(dir + "/nowhere")), IOException);
+}
+
+TEST(FolderItem, SaveDialogAsksTheSeam) {
+  Support::AnswerSaveDialog(Support::TempDir() + "/list.txt");
+  auto chosen = FolderItem::ShowSaveFileDialog(".txt", "Playlist.txt");
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->NativePath(), Support::TempDir() + "/list.txt");
+  ASSERT_EQ(Support::Seen().saveDialogs.size(), 1u);
+  EXPECT_EQ(Support::Seen().saveDialogs[0], (std::pair<String, String>(".txt", "Playlist.txt")));
+  Support::AnswerSaveDialog("");
+  EXPECT_EQ(FolderItem::ShowSaveFileDialog(".txt", "Playlist.txt"), nullptr);
+}
+
+TEST(FileType, ExtensionListDropsDotsAndBlanks) {
+  FileType type;
+  type.Extensions = ".mp3; .mp4;..m4a ;  flac; ";
+  EXPECT_EQ(type.ExtensionList(), (std::vector<String>{"mp3", "mp4", "m4a", "flac"}));
+  type.Extensions = "";
+  EXPECT_TRUE(type.ExtensionList().empty());
+}
+
+TEST(TextInputStream, ReadsLinesWithAnyEnding) {
+  const String path = Support::TempDir() + "/in.txt";
+  Support::WriteFile(path, "a\rb\nc\r\n\r\nd\n\ne");
+  auto in = TextInputStream::Open(FolderItem(path));
+  const std::vector<String> expected{"a", "b", "c", "", "d", "", "e"};
+  for (const auto& line : expected) {
+    EXPECT_FALSE(in->EndOfFile());
+    EXPECT_EQ(in->ReadLine(), line);
+  }
+  EXPECT_TRUE(in->EndOfFile());
+  EXPECT_EQ(in->ReadLine(), "");
+  EXPECT_TRUE(in->EndOfFile());
+
+  Support::WriteFile(path, "first\r\nrest\nof it");
+  in = TextInputStream::Open(FolderItem(path));
+  EXPECT_EQ(in->ReadLine(), "first");
+  EXPECT_EQ(in->ReadAll(), "rest\nof it");
+  EXPECT_TRUE(in->EndOfFile());
+
+  Support::WriteFile(path, "");
+  in = TextInputStream::Open(FolderItem(path));
+  EXPECT_TRUE(in->EndOfFile());
+  EXPECT_EQ(in->ReadAll(), "");
+}
+
+TEST(TextInputStream, OpenRaisesForMissingFilesAndFolders) {
+  EXPECT_THROW(TextInputStream::Open(FolderItem(Support::TempDir() + "/none")), IOException);
+  EXPECT_THROW(TextInputStream::Open(FolderItem(Support::TempDir())), IOException);
+}
+
+TEST(TextOutputStream, WritesUTF8BytesOnClose) {
+  const String path = Support::TempDir() + "/out.txt";
+  auto out = TextOutputStream::Create(FolderItem(path));
+  out->Write("Grüße\n");
+  out->Write("line 2\r\n");
+  out->Close();
+  EXPECT_EQ(Support::ReadFile(path), "Grüße\nline 2\r\n");
+  auto perms = static_cast<mode_t>(fs::status(path).permissions() & fs::perms::all);
+  EXPECT_EQ(perms, 0666 & ~CurrentUmask());
+  EXPECT_THROW(out->Write("more"), IOException);
+}
+
+TEST(TextOutputStream, ReplacesAtomically) {
+  const String dir = Support::TempDir() + "/target";
+  const String path = dir + "/Settings.json";
+  Support::WriteFile(path, "old");
+  {
+    auto out = TextOutputStream::Create(FolderItem(path));
+    out->Write("new but never closed");
+    EXPECT_EQ(Support::ReadFile(path), "old");
+  }
+  EXPECT_EQ(Support::ReadFile(path), "old");
+  EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"Settings.json"}));  // no leftovers
+
+  auto out = TextOutputStream::Create(FolderItem(path));
+  out->Write("new");
+  EXPECT_EQ(Support::ReadFile(path), "old");
+  out->Close();
+  EXPECT_EQ(Support::ReadFile(path), "new");
+  EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"Settings.json"}));
+}
+
+TEST(TextOutputStream, CreateRaisesNamingThePath) {
+  Support::WriteFile(Support::TempDir() + "/plain", "x");
+  const String path = Support::TempDir() + "/plain/x.txt";  // under a file: fails even for root
+  try {
+    TextOutputStream::Create(FolderItem(path));
+    ADD_FAILURE() << "no exception";
+  } catch (const IOException& e) {
+    EXPECT_NE(e.Message().find("Cannot create " + path + ": "), String::npos) << e.Message();
+    EXPECT_GT(e.Message().size(), ("Cannot create " + path + ": ").size()) << "no reason given";
+  }
+  EXPECT_THROW(TextOutputStream::Create(FolderItem(Support::TempDir())), IOException);
+  EXPECT_THROW(TextOutputStream::Create(FolderItem(":/x.txt")), IOException);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+
+namespace {
+
+struct CaseCase {
+  const char* a;
+  const char* b;
+  bool equal;
+};
+
+TEST(Text, EqualsCIFoldsUnicodeCase) {
+  const CaseCase cases[] = {
+      {"ÄRZTE", "ärzte", true},
+      {"Hello World", "hELLO wORLD", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {"", "", true},
+      {"Ǆ", "ǆ", true},
+      {"STRAẞE", "straße", true},         // capital sharp s folds to ß
+      {"straße", "STRASSE", false},      // simple folding: ß does not expand to "ss"
+      {"\xE2\x84\xAA", "k", true},       // the Kelvin sign folds to an ASCII letter
+      {"Ä", "A", false},
+      {"\xFF", "\xFE", false},           // invalid bytes are only equal to themselves
+      {"a\xFF", "A\xFF", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Text::EqualsCI(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(Text::EqualsCI(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
+TEST(Text, IndexOfCIAnswersByteOffsetsIntoTheOriginal) {
+  struct Case {
+    const char* haystack;
+    const char* needle;
+    int64 offset;
+  };
+  const Case cases[] = {
+      {"abcABC", "CA", 2},
+      {"abc", "", 0},
+      {"", "", 0},
+      {"", "a", -1},
+      {"abc", "d", -1},
+      {"Grüße aus KÖLN", "köln", 12},
+      {"Grüße aus Köln", "GRÜSSE", -1},
+      {"日本語 Text", "TEXT", 10},
+      {"ÄÖÜ äöü", "öü", 2},
+      {"ÄÖÜ äöü", "ÄÖÜ Ä", 0},
+      {"\xFF" "ABC", "b", 2},
+      {"x\xE2\x84\xAAx", "KX", 1},  // the Kelvin sign before the ASCII needle's match
+      {"Zürich", "RICH", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text::IndexOfCI(c.haystack, c.needle), c.offset) << c.haystack << " / " << c.needle;
+}
+
+TEST(Text, IndexOfIsCaseSensitive) {
+  EXPECT_EQ(Text::IndexOf("aAbB", "B"), 3);
+  EXPECT_EQ(Text::IndexOf("aAbB", "c"), -1);
+  EXPECT_EQ(Text::IndexOf("äb", "b"), 2);
+}
+
+TEST(Text, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(Text::Trim(" \t a b \r\n"), "a b");
+  EXPECT_EQ(Text::Trim("\u00A0x y\u3000\u2003"), "x y");
+  EXPECT_EQ(Text::Trim("   "), "");
+  EXPECT_EQ(Text::Trim(""), "");
+  EXPECT_EQ(Text::Trim("ü"), "ü");
+  EXPECT_EQ(Text::Trim("\xFF "), "\xFF");
+}
+
+TEST(Text, SplitKeepsEmptyPartsAndJoinUndoesIt) {
+  struct Case {
+    const char* text;
+    const char* sep;
+    std::vector<String> parts;
+  };
+  const Case cases[] = {
+      {"a,,b", ",", {"a", "", "b"}},
+      {"", ",", {""}},
+      {",a,", ",", {"", "a", ""}},
+      {"a::b:c", "::", {"a", "b:c"}},
+      {"abc", ";", {"abc"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Text::Split(c.text, c.sep), c.parts) << c.text;
+    EXPECT_EQ(Text::Join(c.parts, c.sep), c.text);
+  }
+}
+
+TEST(Text, ReplaceAll) {
+  EXPECT_EQ(Text::ReplaceAll("aaa", "a", "aa"), "aaaaaa");
+  EXPECT_EQ(Text::ReplaceAll("aaaa", "aa", "b"), "bb");
+  EXPECT_EQ(Text::ReplaceAll("abc", "", "x"), "abc");
+  EXPECT_EQ(Text::ReplaceAll("Abc abc", "abc", "X"), "Abc X");
+  EXPECT_EQ(Text::ReplaceAll("a/b/c", "/", "\\/"), "a\\/b\\/c");
+  EXPECT_EQ(Text::ReplaceAll("xyz", "y", ""), "xz");
+}
+
+TEST(Text, ChrAndStr) {
+  EXPECT_EQ(Text::Chr(0x41), "A");
+  EXPECT_EQ(Text::Chr(0xE4), "ä");
+  EXPECT_EQ(Text::Chr(0x20AC), "€");
+  EXPECT_EQ(Text::Chr(0x1F600), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(Text::Chr(13) + Text::Chr(10), "\r\n");
+  EXPECT_EQ(Text::Str(-42), "-42");
+  EXPECT_EQ(Text::Str(INT64_MIN), "-9223372036854775808");
+}
+
+TEST(Text, EncodeURLComponentKeepsOnlyUnreserved) {
+  EXPECT_EQ(EncodeURLComponent("AZaz09-._~"), "AZaz09-._~");
+  EXPECT_EQ(EncodeURLComponent("a b&c=d/e?f#g+h%"), "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25");
+  EXPECT_EQ(EncodeURLComponent("é€"), "%C3%A9%E2%82%AC");
+  EXPECT_EQ(EncodeURLComponent(""), "");
+}
+
+}  // namespace

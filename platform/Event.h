@@ -1,6 +1,7 @@
 // A small event: handlers bound at run time to a receiver and one of its methods.
 // Raising an event with no handler does nothing and returns a default value.
 #pragma once
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <typeinfo>

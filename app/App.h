@@ -1,0 +1,19 @@
+// The application object: version data and the single-instance rule.
+#pragma once
+#include "platform/Application.h"
+#include "platform/Mutex.h"
+
+class App : public Application {
+ public:
+  void Event_Open() override;
+  void Constructor() {}
+
+ private:
+  std::unique_ptr<Mutex> myMutex;
+};
+
+// The application object; nullptr before start-up registers it.
+std::shared_ptr<class App> App();
+
+// Gives a new application object its version data and menu bar (start-up does this once).
+void SetUpApplication(class App& app);

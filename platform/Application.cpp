@@ -1,0 +1,79 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Seams.h"
+#include "Window.h"
+
+namespace {
+std::shared_ptr<Application>& Registered() {
+  static std::shared_ptr<Application> app;
+  return app;
+}
+bool g_quitting = false;
+}  // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::Register(std::shared_ptr<Application> app) { Registered() = std::move(app); }
+std::shared_ptr<Application> Application::Current() { return Registered(); }
+
+void Application::Quit(int exitCode) {
+  quitRequested_ = true;
+  exitCode_ = exitCode;
+  if (g_quitting) return;
+  g_quitting = true;
+  for (auto& w : Window::OpenWindows()) w->Close();
+  g_quitting = false;
+  QCoreApplication::exit(exitCode);
+}
+
+int Application::Run(const std::function<void()>& lateStartup) {
+  try {
+    Event_Open();
+    if (quitRequested_) return exitCode_;
+    lateStartup();
+  } catch (const std::exception& e) {
+    Platform::ReportUnhandled(e);
+    return 1;
+  }
+  if (quitRequested_) return exitCode_;
+  int code = QApplication::exec();
+  return quitRequested_ ? exitCode_ : code;
+}
+
+namespace Platform {
+
+void Init(int& argc, char** argv) {
+  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+void Guard(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ReportUnhandled(e);
+  } catch (...) {
+    ReportUnhandled(RuntimeException("unknown exception"));
+  }
+}
+
+void ReportUnhandled(const std::exception& e) {
+  if (auto& seam = Seams::Current().unhandledException) {
+    seam(e);
+    return;
+  }
+  std::fprintf(stderr, "vorlyn2: unexpected error: %s\n", e.what());
+  try {
+    MessageBox(String("An unexpected error occurred:\n") + e.what());
+  } catch (...) {
+  }
+}
+
+}  // namespace Platform

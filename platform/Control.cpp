@@ -1,0 +1,233 @@
+#include "Control.h"
+
+#include <QEnterEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "Application.h"
+#include "QtSupport.h"
+#include "Window.h"
+
+void Platform_SetContextualClick(bool on);
+
+struct Control::Impl {
+  QPointer<QWidget> widget;
+  bool visible = true;
+};
+
+Control::Control(QWidget* widget) : impl_(std::make_unique<Impl>()) { impl_->widget = widget; }
+
+Control::~Control() {
+  if (impl_->widget) delete impl_->widget.data();
+}
+
+QWidget* Control::Widget() const { return impl_->widget.data(); }
+
+void Control::_Attach(Window* owner, const String& name) {
+  owner_ = owner;
+  name_ = name;
+  if (QWidget* w = Widget()) {
+    w->setObjectName(Q(name));
+    w->setParent(owner->ContentWidget());
+    w->setVisible(impl_->visible);
+  }
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  if (QWidget* w = Widget()) w->setGeometry(left, top, width, height);
+}
+int Control::Left() const { return Widget() ? Widget()->x() : 0; }
+int Control::Top() const { return Widget() ? Widget()->y() : 0; }
+int Control::Width() const { return Widget() ? Widget()->width() : 0; }
+int Control::Height() const { return Widget() ? Widget()->height() : 0; }
+
+void Control::SetEnabled(bool enabled) {
+  if (QWidget* w = Widget()) w->setEnabled(enabled);
+}
+bool Control::Enabled() const { return Widget() && Widget()->isEnabled(); }
+
+void Control::SetVisible(bool visible) {
+  impl_->visible = visible;
+  // A widget without a parent would become a window of its own: wait for the window.
+  if (QWidget* w = Widget(); w && w->parentWidget()) w->setVisible(visible);
+}
+bool Control::Visible() const { return impl_->visible; }
+
+void Control::SetTooltip(const String& text) {
+  if (QWidget* w = Widget()) w->setToolTip(Q(text));
+}
+String Control::Tooltip() const { return Widget() ? S(Widget()->toolTip()) : String(); }
+
+void Control::SetMouseCursor(::MouseCursor cursor) {
+  cursor_ = cursor;
+  if (QWidget* w = Widget())
+    w->setCursor(cursor == ::MouseCursor::FingerPointer ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Control::SetFocus() {
+  if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+}
+bool Control::HasFocus() const { return Widget() && Widget()->hasFocus(); }
+
+void Control::Invalidate(bool /*eraseBackground*/) {
+  if (QWidget* w = Widget()) w->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+class CanvasWidget : public QWidget {
+ public:
+  explicit CanvasWidget(Canvas* canvas) : canvas_(canvas) { setFocusPolicy(Qt::NoFocus); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    Graphics g(p, width(), height());
+    QRect r = e->rect();
+    std::vector<Rect> areas{Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())}};
+    Platform::Guard([&] { canvas_->Event_Paint(g, areas); });
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    bool contextual = e->button() == Qt::RightButton ||
+                      (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+    Platform_SetContextualClick(contextual);
+    QPoint pos = e->position().toPoint();
+    bool claimed = false;
+    Platform::Guard([&] { claimed = canvas_->Event_MouseDown(pos.x(), pos.y()); });
+    pressed_ = claimed;
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!pressed_) return;
+    pressed_ = false;
+    QPoint pos = e->position().toPoint();
+    Platform::Guard([&] { canvas_->Event_MouseUp(pos.x(), pos.y()); });
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!pressed_) return;
+    QPoint pos = e->position().toPoint();
+    Platform::Guard([&] { canvas_->Event_MouseDrag(pos.x(), pos.y()); });
+  }
+  void enterEvent(QEnterEvent*) override { Platform::Guard([&] { canvas_->Event_MouseEnter(); }); }
+  void leaveEvent(QEvent*) override { Platform::Guard([&] { canvas_->Event_MouseExit(); }); }
+
+ private:
+  Canvas* canvas_;
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+// The widget only keeps the pointer while the canvas is being constructed.
+Canvas::Canvas() : Control(new CanvasWidget(this)) {}
+
+// ---------------------------------------------------------------------------------------------
+static String LineBreaks(const String& text) {
+  QString t = Q(text);
+  t.replace("\r\n", "\n");
+  t.replace('\r', '\n');
+  return S(t);
+}
+
+Label::Label() : Control(new QLabel) {
+  auto* l = static_cast<QLabel*>(Widget());
+  l->setTextFormat(Qt::PlainText);
+  l->setTextInteractionFlags(Qt::NoTextInteraction);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  SetTextAlignment(AlignDefault);
+  SetFontName("System");
+}
+
+void Label::SetText(const String& text) {
+  text_ = text;
+  static_cast<QLabel*>(Widget())->setText(Q(LineBreaks(text)));
+}
+String Label::Text() const { return text_; }
+
+void Label::SetTextColor(Color color) {
+  textColor_ = color;
+  QPalette p = Widget()->palette();
+  p.setColor(QPalette::WindowText, ToQColor(color));
+  Widget()->setPalette(p);
+}
+
+void Label::SetTextAlignment(int alignment) {
+  alignment_ = alignment;
+  auto* l = static_cast<QLabel*>(Widget());
+  Qt::Alignment v = l->wordWrap() ? Qt::AlignTop : Qt::AlignVCenter;
+  Qt::Alignment h = alignment == AlignCenter ? Qt::AlignHCenter : alignment == AlignRight ? Qt::AlignRight : Qt::AlignLeft;
+  l->setAlignment(h | v);
+}
+
+void Label::SetFontName(const String& name) {
+  QFont f = Widget()->font();
+  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  Widget()->setFont(f);
+}
+void Label::SetFontSize(double pixels) {
+  QFont f = Widget()->font();
+  QFont def = MakeFont("System", pixels, false, false, false);
+  if (def.pixelSize() > 0) f.setPixelSize(def.pixelSize());
+  else f.setPointSizeF(def.pointSizeF());
+  Widget()->setFont(f);
+}
+void Label::SetBold(bool on) { QFont f = Widget()->font(); f.setBold(on); Widget()->setFont(f); }
+void Label::SetItalic(bool on) { QFont f = Widget()->font(); f.setItalic(on); Widget()->setFont(f); }
+void Label::SetUnderline(bool on) { QFont f = Widget()->font(); f.setUnderline(on); Widget()->setFont(f); }
+void Label::SetMultiline(bool on) {
+  static_cast<QLabel*>(Widget())->setWordWrap(on);
+  SetTextAlignment(alignment_);
+}
+
+// ---------------------------------------------------------------------------------------------
+TextArea::TextArea() : Control(new QPlainTextEdit) {
+  auto* t = static_cast<QPlainTextEdit*>(Widget());
+  t->setTabChangesFocus(true);
+  t->setFocusPolicy(Qt::StrongFocus);
+  t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  t->setAutoFillBackground(true);
+}
+
+void TextArea::SetText(const String& text) { static_cast<QPlainTextEdit*>(Widget())->setPlainText(Q(LineBreaks(text))); }
+String TextArea::Text() const { return S(static_cast<QPlainTextEdit*>(Widget())->toPlainText()); }
+
+void TextArea::SetBackgroundColor(Color color) {
+  QPalette p = Widget()->palette();
+  p.setColor(QPalette::Base, ToQColor(color));
+  p.setColor(QPalette::Window, ToQColor(color));
+  Widget()->setPalette(p);
+}
+void TextArea::SetTextColor(Color color) {
+  QPalette p = Widget()->palette();
+  p.setColor(QPalette::Text, ToQColor(color));
+  Widget()->setPalette(p);
+}
+void TextArea::SetHasBorder(bool on) {
+  static_cast<QPlainTextEdit*>(Widget())->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+void TextArea::SetFontName(const String& name) {
+  QFont f = Widget()->font();
+  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  Widget()->setFont(f);
+}
+void TextArea::SetFontSize(double pixels) {
+  if (pixels <= 0) return;
+  QFont f = Widget()->font();
+  f.setPixelSize(static_cast<int>(pixels + 0.5));
+  Widget()->setFont(f);
+}
+void TextArea::SetAllowTabs(bool on) { static_cast<QPlainTextEdit*>(Widget())->setTabChangesFocus(!on); }
+void TextArea::SetHasVerticalScrollbar(bool on) {
+  static_cast<QPlainTextEdit*>(Widget())->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+void TextArea::SetHasHorizontalScrollbar(bool on) {
+  static_cast<QPlainTextEdit*>(Widget())->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}

@@ -1,0 +1,160 @@
+#include "Graphics.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include "Files.h"
+#include "QtSupport.h"
+#include "Seams.h"
+
+QFont MakeFont(const String& family, double size, bool bold, bool italic, bool underline) {
+  QFont f = QApplication::font();
+  if (!family.empty() && family != "System") f.setFamily(QString::fromStdString(family));
+  if (size > 0) f.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
+  f.setBold(bold);
+  f.setItalic(italic);
+  f.setUnderline(underline);
+  return f;
+}
+
+struct Picture::Impl {
+  QImage image;
+  std::unique_ptr<QPainter> painter;
+  std::unique_ptr<::Graphics> graphics;
+};
+
+Picture::Picture(int width, int height) : impl_(std::make_unique<Impl>()) {
+  impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+  impl_->image.fill(Qt::transparent);
+}
+
+Picture::Picture(const QImage& image) : impl_(std::make_unique<Impl>()) {
+  impl_->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+Picture::~Picture() {
+  impl_->graphics.reset();
+  if (impl_->painter) impl_->painter->end();
+}
+
+std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
+  String root = Seams::Current().resourcesRoot.empty() ? String(":") : Seams::Current().resourcesRoot;
+  QImage img(QString::fromStdString(root + "/images/" + name + ".png"));
+  if (img.isNull()) return nullptr;
+  return std::make_shared<Picture>(img);
+}
+
+std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
+  QImageReader reader(QString::fromStdString(file.NativePath()));
+  reader.setDecideFormatFromContent(true);
+  QImage img = reader.read();
+  if (img.isNull()) return nullptr;
+  return std::make_shared<Picture>(img);
+}
+
+int Picture::Width() const { return impl_->image.width(); }
+int Picture::Height() const { return impl_->image.height(); }
+
+Color Picture::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+  return impl_->image.pixel(x, y) & 0xFFFFFF;
+}
+
+Graphics& Picture::Graphics() {
+  if (!impl_->graphics) {
+    impl_->painter = std::make_unique<QPainter>(&impl_->image);
+    impl_->graphics = std::make_unique<::Graphics>(*impl_->painter, Width(), Height());
+  }
+  return *impl_->graphics;
+}
+
+QImage& Picture::Image() {
+  if (impl_->painter) impl_->painter->end(), impl_->graphics.reset(), impl_->painter.reset();
+  return impl_->image;
+}
+
+Graphics::Graphics(QPainter& painter, double width, double height)
+    : painter_(painter), width_(width), height_(height) {}
+
+void Graphics::FillRect(double x, double y, double w, double h) {
+  if (w <= 0 || h <= 0) return;
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.fillRect(QRectF(x, y, w, h), ToQColor(ForeColor));
+  painter_.restore();
+}
+
+void Graphics::DrawRect(double x, double y, double w, double h) {
+  double pw = std::max(1.0, PenWidth), ph = std::max(1.0, PenHeight);
+  FillRect(x, y, w, std::min(ph, h));
+  FillRect(x, y + h - std::min(ph, h), w, std::min(ph, h));
+  FillRect(x, y, std::min(pw, w), h);
+  FillRect(x + w - std::min(pw, w), y, std::min(pw, w), h);
+}
+
+void Graphics::FillOval(double x, double y, double w, double h) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing, true);
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(ToQColor(ForeColor));
+  painter_.drawEllipse(QRectF(x, y, w, h));
+  painter_.restore();
+}
+
+static QFont FontOf(const Graphics& g) { return MakeFont(g.TextFont, g.TextSize, g.Bold, g.Italic, g.Underline); }
+
+void Graphics::DrawString(const String& text, double x, double y, double wrap, bool /*condense*/) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  painter_.setFont(FontOf(*this));
+  painter_.setPen(ToQColor(ForeColor));
+  QString t = QString::fromStdString(text);
+  if (wrap > 0) {
+    QFontMetricsF fm(painter_.font());
+    painter_.drawText(QRectF(x, y - fm.ascent(), wrap, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, t);
+  } else {
+    painter_.drawText(QPointF(x, y), t);
+  }
+  painter_.restore();
+}
+
+double Graphics::StringWidth(const String& text) {
+  return QFontMetricsF(FontOf(*this)).horizontalAdvance(QString::fromStdString(text));
+}
+
+void Graphics::DrawPicture(const Picture& pic, double x, double y) {
+  DrawPicture(pic, x, y, pic.Width(), pic.Height(), 0, 0, pic.Width(), pic.Height());
+}
+
+void Graphics::DrawPicture(const Picture& pic, double dx, double dy, double dw, double dh, double sx, double sy,
+                           double sw, double sh) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter_.drawImage(QRectF(dx, dy, dw, dh), const_cast<Picture&>(pic).Image(), QRectF(sx, sy, sw, sh));
+  painter_.restore();
+}
+
+void Graphics::DrawObject(const StringShape& shape, double x, double y) {
+  QFont f = MakeFont(shape.TextFont, shape.TextSize, shape.Bold, false, false);
+  QFontMetricsF fm(f);
+  QString t = QString::fromStdString(shape.Text);
+  double px = x + shape.X, py = y + shape.Y;
+  double w = fm.horizontalAdvance(t);
+  if (shape.HorizontalAlignment == StringShape::Alignment::Center) px -= w / 2;
+  if (shape.HorizontalAlignment == StringShape::Alignment::Right) px -= w;
+  switch (shape.VerticalAlignment) {
+    case StringShape::VAlignment::Top: py += fm.ascent(); break;
+    case StringShape::VAlignment::Center: py += (fm.ascent() - fm.descent()) / 2; break;
+    case StringShape::VAlignment::Bottom: py -= fm.descent(); break;
+    case StringShape::VAlignment::Baseline: break;
+  }
+  painter_.save();
+  painter_.setRenderHint(QPainter::TextAntialiasing, true);
+  painter_.setFont(f);
+  painter_.setPen(ToQColor(shape.FillColor));
+  painter_.drawText(QPointF(px, py), t);
+  painter_.restore();
+}

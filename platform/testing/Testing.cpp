@@ -1,0 +1,176 @@
+#include "Testing.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "../Application.h"
+#include "../QtSupport.h"
+
+namespace Testing {
+namespace {
+
+// Mouse events of a scroll area go to its viewport.
+QWidget* MouseTarget(Control& c) {
+  QWidget* w = c.Widget();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
+}
+
+void SendMouse(QEvent::Type type, Control& c, int x, int y, Qt::MouseButton button) {
+  QWidget* w = MouseTarget(c);
+  QPointF local(x, y);
+  QPointF global = w->mapToGlobal(local.toPoint());
+  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent e(type, local, global, button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void InitApplication(int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Platform::Init(argc, argv);
+}
+
+void ProcessEvents(int ms) {
+  QCoreApplication::processEvents();
+  if (ms > 0) QTest::qWait(ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void MousePress(Control& c, int x, int y, bool right) {
+  SendMouse(QEvent::MouseButtonPress, c, x, y, right ? Qt::RightButton : Qt::LeftButton);
+}
+void MouseRelease(Control& c, int x, int y, bool right) {
+  SendMouse(QEvent::MouseButtonRelease, c, x, y, right ? Qt::RightButton : Qt::LeftButton);
+}
+void Click(Control& c, int x, int y) {
+  MousePress(c, x, y);
+  MouseRelease(c, x, y);
+}
+
+void MouseEnter(Control& c) {
+  QWidget* w = MouseTarget(c);
+  QPointF p(1, 1);
+  QEnterEvent e(p, p, w->mapToGlobal(QPoint(1, 1)));
+  QApplication::sendEvent(c.Widget(), &e);
+}
+void MouseExit(Control& c) {
+  QEvent e(QEvent::Leave);
+  QApplication::sendEvent(c.Widget(), &e);
+}
+
+void ContextClick(Control& c, int x, int y) {
+  MousePress(c, x, y, true);
+  MouseRelease(c, x, y, true);
+  QWidget* w = MouseTarget(c);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(x, y), w->mapToGlobal(QPoint(x, y)));
+  QApplication::sendEvent(w, &e);
+}
+
+void PressKey(Control& c, const String& key) {
+  static const std::map<String, std::pair<Qt::Key, const char*>> named = {
+      {"Backspace", {Qt::Key_Backspace, "\x08"}}, {"Delete", {Qt::Key_Delete, "\x7f"}},
+      {"Up", {Qt::Key_Up, ""}},       {"Down", {Qt::Key_Down, ""}},
+      {"Left", {Qt::Key_Left, ""}},   {"Right", {Qt::Key_Right, ""}},
+      {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}};
+  QWidget* w = c.Widget();
+  Qt::Key k;
+  QString text;
+  auto it = named.find(key);
+  if (it != named.end()) {
+    k = it->second.first;
+    text = QString::fromLatin1(it->second.second);
+  } else {
+    text = Q(key);
+    k = static_cast<Qt::Key>(text.isEmpty() ? 0 : text.at(0).toUpper().unicode());
+  }
+  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
+void TypeText(Control& c, const String& text) { QTest::keyClicks(c.Widget(), Q(text)); }
+
+std::shared_ptr<Picture> Render(Control& c) {
+  QWidget* w = c.Widget();
+  QWidget* parent = w->parentWidget();
+  QImage img = parent ? parent->grab(w->geometry()).toImage() : w->grab().toImage();
+  return std::make_shared<Picture>(img);
+}
+
+std::shared_ptr<Picture> Render(Window& w) {
+  return std::make_shared<Picture>(w.ContentWidget()->grab().toImage());
+}
+
+void ChooseMenuItem(Window& w, const String& itemName) {
+  auto* top = qobject_cast<QMainWindow*>(w.Widget());
+  if (!top) throw RuntimeException("window has no menu bar widget");
+  QAction* a = top->menuBar()->findChild<QAction*>(Q(itemName));
+  if (!a) {
+    for (QMenu* m : top->menuBar()->findChildren<QMenu*>())
+      for (QAction* ma : m->actions())
+        if (ma->objectName() == Q(itemName)) a = ma;
+  }
+  if (!a) throw KeyNotFoundException("no menu item " + itemName + " shown");
+  a->trigger();
+}
+
+std::vector<MenuEntry> ShownMenus(Window& w) {
+  std::vector<MenuEntry> out;
+  auto* top = qobject_cast<QMainWindow*>(w.Widget());
+  if (!top) return out;
+  for (QAction* ma : top->menuBar()->actions()) {
+    MenuEntry menu;
+    menu.Name = S(ma->objectName());
+    menu.Text = S(ma->text());
+    if (QMenu* m = ma->menu()) {
+      for (QAction* a : m->actions()) {
+        MenuEntry e;
+        e.Name = S(a->objectName());
+        e.Separator = a->isSeparator();
+        e.Text = e.Separator ? "-" : S(a->text());
+        e.Shortcut = S(a->shortcut().toString(QKeySequence::NativeText));
+        menu.Entries.push_back(e);
+      }
+    }
+    out.push_back(menu);
+  }
+  return out;
+}
+
+WindowInfo Info(Window& w) {
+  WindowInfo info;
+  QWidget* top = w.Widget();
+  QWidget* content = w.ContentWidget();
+  info.ContentWidth = content->width();
+  info.ContentHeight = content->height();
+  info.FixedSize = content->minimumSize() == content->maximumSize();
+  Qt::WindowFlags f = top->windowFlags();
+  info.CloseButton = f.testFlag(Qt::WindowCloseButtonHint);
+  info.MinimizeButton = f.testFlag(Qt::WindowMinimizeButtonHint);
+  info.MaximizeButton = f.testFlag(Qt::WindowMaximizeButtonHint);
+  info.Visible = top->isVisible();
+  info.Modal = top->windowModality() != Qt::NonModal;
+  info.Title = S(top->windowTitle());
+  return info;
+}
+
+MouseCursor CursorOver(Control& c) {
+  return c.Widget()->cursor().shape() == Qt::PointingHandCursor ? MouseCursor::FingerPointer
+                                                                 : MouseCursor::StandardPointer;
+}
+
+bool IsShown(Control& c) { return c.Widget()->isVisible(); }
+
+}  // namespace Testing

@@ -1,0 +1,122 @@
+// Start-up: the single-instance rule with real processes, version data and file types.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "support/Support.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts the program as a person would, with its own home, data and temp folders.
+class Instance {
+ public:
+  explicit Instance(const String& root) {
+    std::vector<String> env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + root + "/home",
+                               "XDG_DATA_HOME=" + root + "/data", "XDG_CONFIG_HOME=" + root + "/config",
+                               "TMPDIR=" + root + "/tmp", "PATH=/usr/bin:/bin"};
+    for (auto& e : env) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(VORLYN_EXECUTABLE), nullptr};
+    EXPECT_EQ(0, posix_spawn(&pid_, VORLYN_EXECUTABLE, nullptr, nullptr, argv, envp_.data()));
+  }
+  ~Instance() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit code, or -1 when it is still running after timeoutMs.
+  int WaitExit(int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool Running() { return !exited_ && WaitExit(0) == -1; }
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exited_ = true;
+  }
+
+ private:
+  std::vector<char*> envp_;
+  std::vector<String> strings_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+// Whether some process holds the named lock, tested the way a second instance would.
+bool LockHeld(const String& tmp) {
+  int fd = ::open((tmp + "/Vorlyn2.lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (!held) ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return held;
+}
+
+bool WaitForLock(const String& tmp, bool held, int timeoutMs = 15000) {
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    if (LockHeld(tmp) == held) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(SingleInstance, SecondProcessQuitsAtOnceAndAKilledHolderDoesNotBlock) {
+  String root = Support::TempDir();
+  for (auto d : {"/home", "/data", "/config", "/tmp"}) std::filesystem::create_directories(root + d);
+  String tmp = root + "/tmp";
+
+  Instance first(root);
+  ASSERT_TRUE(WaitForLock(tmp, true)) << "the first instance never took the lock";
+
+  Instance second(root);
+  EXPECT_EQ(0, second.WaitExit(15000)) << "a second instance must quit with exit code 0";
+  EXPECT_TRUE(first.Running()) << "the first instance must be left alone";
+  EXPECT_TRUE(LockHeld(tmp));
+
+  first.Kill();
+  Instance third(root);
+  EXPECT_TRUE(WaitForLock(tmp, true)) << "a lock left by a killed process must not block the next start";
+  EXPECT_TRUE(third.Running());
+}
+
+TEST(StartUp, VersionDataAndMediaFileType) {
+  auto app = std::make_shared<class App>();
+  SetUpApplication(*app);
+  EXPECT_EQ("2.0.1.8", app->Version);
+  EXPECT_EQ(3, app->StageCode);
+  EXPECT_EQ(2, app->MajorVersion);
+  EXPECT_EQ(8, app->NonReleaseVersion);
+
+  myFileTypes::Init();
+  auto media = myFileTypes::MediaFiles();
+  ASSERT_TRUE(media);
+  EXPECT_EQ(media, myFileTypes::MediaFiles());
+  EXPECT_EQ("Media Files", media->Name);
+  EXPECT_EQ(".mp3; .mp4; .m4a; .wav; .aif; .aiff; .ogg", media->Extensions);
+  EXPECT_EQ((std::vector<String>{"mp3", "mp4", "m4a", "wav", "aif", "aiff", "ogg"}), media->ExtensionList());
+  EXPECT_EQ(", public.data", media->ConformsTo);
+  EXPECT_TRUE(media->Imported);
+}

@@ -1,4 +1,191 @@
-// The main window's controls: created, registered, given their settings, then bound.
+// The main window's sixteen controls. Each is created, registered, given its settings and only
+// then bound, so that nothing its settings raise reaches a handler while the window is built.
+#include "controls/CustomButton.h"
+#include "controls/CustomCheckbox.h"
+#include "controls/CustomIconButton.h"
+#include "controls/CustomPopupMenu.h"
+#include "controls/Pictures.h"
 #include "mainwindow/MainWindow.h"
 
-void MainWindow::_CreateControls0() {}
+namespace {
+
+void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
+           bool lockBottom, int tabIndex) {
+  c.SetBounds(left, top, width, height);
+  c.LockLeft = lockLeft;
+  c.LockTop = lockTop;
+  c.LockRight = lockRight;
+  c.LockBottom = lockBottom;
+  c.TabIndex = tabIndex;
+  c.TabPanelIndex = 0;
+  c.TabStop = true;
+  c.AllowAutoDeactivate = true;
+  c.SetEnabled(true);
+  c.SetVisible(true);
+}
+
+void CanvasSettings(Canvas& c) {
+  c.AllowFocus = false;
+  c.AllowFocusRing = true;
+  c.AllowTabs = false;
+  c.DoubleBuffer = false;
+  c.Transparent = true;
+}
+
+void LabelSettings(Label& l, const String& text, Color color, double fontSize, int alignment) {
+  l.SetMultiline(false);
+  l.Selectable = false;
+  l.Transparent = true;
+  l.SetFontName("System");
+  l.SetFontSize(fontSize);
+  l.SetBold(false);
+  l.SetItalic(false);
+  l.SetUnderline(false);
+  l.SetTextAlignment(alignment);
+  l.SetTextColor(color);
+  l.SetText(text);
+}
+
+void IconButtonSettings(CustomIconButton& b, const String& tooltip) {
+  CanvasSettings(b);
+  b.SetCaption("");
+  b.SetOutline(0x000000);
+  b.OutlineThickness = 1;
+  b.SetTextColor(0x000000);
+  b.SetTooltip(tooltip);
+}
+
+}  // namespace
+
+void MainWindow::_CreateControls0() {
+  {
+    auto c = NewControl<Listbox>("ItemsListbox");
+    Place(*c, 10, 286, 600, 308, true, true, true, true, 0);
+    c->SetHasBorder(true);
+    c->SetColumnCount(1);
+    c->SetDefaultRowHeight(20);
+    c->SetHasHeader(false);
+    c->SetHasHorizontalScrollbar(false);
+    c->SetHasVerticalScrollbar(true);
+    c->DropIndicatorVisible = false;
+    c->SetAllowFocusRing(false);
+    c->SetFontName("System");
+    c->SetFontSize(14);
+    c->AllowAutoHideScrollbars = true;
+    c->AllowResizableColumns = false;
+    c->SetAllowRowDragging(true);
+    c->AllowRowReordering = false;
+    c->AllowExpandableRows = false;
+    c->RequiresSelection = true;
+    c->SetRowSelectionType(1);
+    c->CellBackgroundPaint.AddHandler(this, &MainWindow::ItemsListbox_CellBackgroundPaint);
+    c->CellTextPaint.AddHandler(this, &MainWindow::ItemsListbox_CellTextPaint);
+    c->Open.AddHandler(this, &MainWindow::ItemsListbox_Open);
+    c->DropObject.AddHandler(this, &MainWindow::ItemsListbox_DropObject);
+    c->KeyDown.AddHandler(this, &MainWindow::ItemsListbox_KeyDown);
+    c->ConstructContextualMenu.AddHandler(this, &MainWindow::ItemsListbox_ConstructContextualMenu);
+    c->ContextualMenuAction.AddHandler(this, &MainWindow::ItemsListbox_ContextualMenuAction);
+    c->MouseDown.AddHandler(this, &MainWindow::ItemsListbox_MouseDown);
+  }
+  {
+    auto c = NewControl<CustomPopupMenu>("FormatPopupMenu");
+    Place(*c, 10, 169, 109, 24, false, true, true, false, 2);
+    CanvasSettings(*c);
+    c->SetListIndex(0);
+    c->Change.AddHandler(this, &MainWindow::FormatPopupMenu_Change);
+  }
+  {
+    auto c = NewControl<CustomCheckbox>("IgnoreBackToBackDoublesCheckbox");
+    Place(*c, 10, 256, 24, 24, true, true, false, false, 3);
+    CanvasSettings(*c);
+    c->SetValue(false);
+    c->Action.AddHandler(this, &MainWindow::IgnoreBackToBackDoublesCheckbox_Action);
+  }
+  {
+    auto c = NewControl<Label>("IgnoreBackToBackDoublesLabel");
+    Place(*c, 46, 258, 177, 20, true, true, false, false, 4);
+    LabelSettings(*c, "Ignore back-to-back doubles", 0xFFFEFE, 12, Label::AlignDefault);
+  }
+  {
+    auto c = NewControl<Canvas>("BrantelCanvas");
+    Place(*c, 534, 604, 76, 20, false, false, true, true, 6);
+    CanvasSettings(*c);
+    c->Paint.AddHandler(this, &MainWindow::BrantelCanvas_Paint);
+    c->MouseDown.AddHandler(this, &MainWindow::BrantelCanvas_MouseDown);
+    c->MouseEnter.AddHandler(this, &MainWindow::BrantelCanvas_MouseEnter);
+    c->MouseExit.AddHandler(this, &MainWindow::BrantelCanvas_MouseExit);
+  }
+  {
+    auto c = NewControl<Canvas>("BannerCanvas");
+    Place(*c, 10, 10, 600, 150, true, true, false, false, 7);
+    CanvasSettings(*c);
+    c->Paint.AddHandler(this, &MainWindow::BannerCanvas_Paint);
+    c->MouseDown.AddHandler(this, &MainWindow::BannerCanvas_MouseDown);
+    c->MouseEnter.AddHandler(this, &MainWindow::BannerCanvas_MouseEnter);
+    c->MouseExit.AddHandler(this, &MainWindow::BannerCanvas_MouseExit);
+  }
+  {
+    auto c = NewControl<CustomButton>("EditFiltersButton");
+    Place(*c, 501, 169, 109, 24, false, true, true, false, 5);
+    CanvasSettings(*c);
+    c->SetCaption("Edit Filters");
+    c->Action.AddHandler(this, &MainWindow::EditFiltersButton_Action);
+  }
+  {
+    auto c = NewControl<CustomCheckbox>("UseFiltersCheckbox");
+    Place(*c, 10, 200, 24, 24, true, true, false, false, 8);
+    CanvasSettings(*c);
+    c->SetValue(false);
+    c->Action.AddHandler(this, &MainWindow::UseFiltersCheckbox_Action);
+  }
+  {
+    auto c = NewControl<Label>("UseFiltersLabel");
+    Place(*c, 46, 202, 73, 20, true, true, false, false, 9);
+    LabelSettings(*c, "Use filters", 0xFFFEFE, 12, Label::AlignDefault);
+  }
+  {
+    auto c = NewControl<CustomCheckbox>("AddIndexNumbersCheckbox");
+    Place(*c, 10, 228, 24, 24, true, true, false, false, 10);
+    CanvasSettings(*c);
+    c->SetValue(false);
+    c->Action.AddHandler(this, &MainWindow::AddIndexNumbersCheckbox_Action);
+  }
+  {
+    auto c = NewControl<Label>("AddIndexNumbersLabel");
+    Place(*c, 46, 230, 126, 20, true, true, false, false, 11);
+    LabelSettings(*c, "Add index numbers", 0xFFFEFE, 12, Label::AlignDefault);
+  }
+  {
+    auto c = NewControl<Canvas>("VorlynCanvas");
+    Place(*c, 10, 604, 49, 20, true, false, false, true, 12);
+    CanvasSettings(*c);
+    c->Paint.AddHandler(this, &MainWindow::VorlynCanvas_Paint);
+  }
+  {
+    auto c = NewControl<CustomIconButton>("SaveButton");
+    c->SetIcon(save512());
+    Place(*c, 543, 248, 32, 32, true, true, false, false, 13);
+    IconButtonSettings(*c, "Save all items to a text file");
+    c->Action.AddHandler(this, &MainWindow::SaveButton_Action);
+  }
+  {
+    auto c = NewControl<CustomIconButton>("CopyButton");
+    c->SetIcon(copy512());
+    Place(*c, 508, 248, 32, 32, false, true, true, false, 14);
+    IconButtonSettings(*c, "Copy all items to the clipboard");
+    c->Action.AddHandler(this, &MainWindow::CopyButton_Action);
+  }
+  {
+    auto c = NewControl<Label>("CopyInfoLabel");
+    Place(*c, 226, 258, 272, 20, true, true, false, false, 15);
+    LabelSettings(*c, "Items copied to the clipboard", 0x20FEFE, 0, Label::AlignRight);
+    c->SetVisible(false);
+  }
+  {
+    auto c = NewControl<CustomIconButton>("ClearButton");
+    c->SetIcon(broom());
+    Place(*c, 578, 248, 32, 32, true, true, false, false, 16);
+    IconButtonSettings(*c, "Clear the list");
+    c->Action.AddHandler(this, &MainWindow::ClearButton_Action);
+  }
+}

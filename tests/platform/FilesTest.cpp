@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Exceptions.h"
@@ -59,6 +60,22 @@ TEST(FolderItem, ResourcesAreTheEmbeddedRoot) {
   EXPECT_EQ(ads->Parent()->NativePath(), ":");
   Seams::Current().resourcesRoot = Support::TempDir();
   EXPECT_EQ(SpecialFolder::Resources()->NativePath(), Support::TempDir());
+}
+
+TEST(FolderItem, EmbeddedResourcesCanBeListedReadAndCopiedOut) {
+  auto ads = SpecialFolder::Resources()->Child("default-ads");
+  ASSERT_TRUE(ads->IsFolder());
+  auto names = Names(ads->Children());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "default.json"), names.end());
+
+  auto json = ads->Child("default.json");
+  const String content = TextInputStream::Open(*json)->ReadAll();
+  EXPECT_FALSE(content.empty());
+  json->CopyTo(FolderItem(Support::TempDir()));
+  const String copy = Support::TempDir() + "/default.json";
+  EXPECT_EQ(Support::ReadFile(copy), content);
+  EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 TEST(FolderItem, SpecialFoldersFollowTheSeams) {

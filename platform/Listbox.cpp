@@ -1,0 +1,742 @@
+#include "Listbox.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <optional>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "Graphics.h"
+#include "Input.h"
+
+// ---------------------------------------------------------------------------------------------
+// DragItem
+
+DragItem::DragItem(std::vector<std::shared_ptr<::FolderItem>> items) : items_(std::move(items)) {}
+
+bool DragItem::FolderItemAvailable() const { return index_ < items_.size() && items_[index_] != nullptr; }
+
+std::shared_ptr<::FolderItem> DragItem::FolderItem() const {
+  return index_ < items_.size() ? items_[index_] : nullptr;
+}
+
+bool DragItem::NextItem() {
+  if (index_ + 1 >= items_.size()) return false;
+  ++index_;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's Qt side: a model over the Listbox's own rows, a delegate that hands each cell to the
+// paint events, and a view that turns Qt's input into the list's events.
+
+namespace listbox_qt {
+
+struct Row {
+  std::vector<String> cells;
+  Variant tag;
+};
+
+class ListModel;
+class ListView;
+class CellDelegate;
+
+QColor ToQColor(Color c) { return QColor::fromRgb(QRgb(0xFF000000u | (c & 0xFFFFFFu))); }
+
+}  // namespace listbox_qt
+using namespace listbox_qt;
+
+struct Listbox::Impl {
+  Listbox& owner;
+  std::vector<Row> rows;
+  QPointer<ListView> view;
+  QPointer<ListModel> model;
+  QPointer<CellDelegate> delegate;
+  bool resetPending = false;  // rows changed wholesale; the view hears of it at the next sync
+  bool layoutDirty = true;    // the view's item layout lags behind the rows
+  std::optional<int64> wantedScroll;  // set before the view could reach it; applied on layout
+  bool acceptDrops = false;
+  bool rowDragging = false;
+  int columnCount = 1;
+  int selectionType = 0;
+  bool suppressContextMenu = false;  // MouseDown claimed the press that precedes it
+  bool pressSwallowed = false;       // the rest of a claimed press goes nowhere
+  QFont font;
+
+  Impl(Listbox& list, ListView* v);
+  ~Impl();
+
+  bool Live() const;
+  void BeginReset();
+  void Flush();
+  void EnsureLayout();
+  void CheckRow(int64 row, const char* what) const;
+  void ApplyScroll();
+  int64 CurrentScroll() const;
+  void PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow);
+  void ShowContextMenu(int x, int y);
+  bool RaisePress(QMouseEvent* e);
+  bool RaiseKey(QKeyEvent* e);
+  bool KeepsSelection(QMouseEvent* e);
+  bool AcceptsDrop(const QMimeData* mime, QObject* source) const;
+  void Drop(QDropEvent* e);
+  std::shared_ptr<Control> KeepAlive() { return owner.weak_from_this().lock(); }
+};
+
+namespace listbox_qt {
+
+class ListModel : public QAbstractListModel {
+ public:
+  explicit ListModel(Listbox::Impl* impl, QObject* parent) : QAbstractListModel(parent), impl_(impl) {}
+  Listbox::Impl* impl_;
+
+  using QAbstractListModel::beginInsertRows;
+  using QAbstractListModel::beginRemoveRows;
+  using QAbstractListModel::beginResetModel;
+  using QAbstractListModel::endInsertRows;
+  using QAbstractListModel::endRemoveRows;
+  using QAbstractListModel::endResetModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || !impl_) return 0;
+    return static_cast<int>(impl_->rows.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!impl_ || !index.isValid() || index.row() >= rowCount()) return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+      const auto& cells = impl_->rows[index.row()].cells;
+      return cells.empty() ? QString() : QString::fromStdString(cells[0]);
+    }
+    return QVariant();
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;  // never a drop target between rows
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (impl_ && impl_->rowDragging) f |= Qt::ItemIsDragEnabled;
+    return f;
+  }
+
+  QStringList mimeTypes() const override { return {QStringLiteral("text/plain")}; }
+
+  // Dragged rows leave as their texts, one line each, in list order.
+  QMimeData* mimeData(const QModelIndexList& indexes) const override {
+    std::vector<int> rows;
+    for (const auto& i : indexes)
+      if (i.isValid()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList lines;
+    for (int r : rows) lines << data(index(r), Qt::DisplayRole).toString();
+    auto* mime = new QMimeData;
+    mime->setText(lines.join(QChar('\n')));
+    return mime;
+  }
+
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+  Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+};
+
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(Listbox::Impl* impl, QObject* parent) : QStyledItemDelegate(parent), impl_(impl) {}
+  Listbox::Impl* impl_;
+
+  // Everything is drawn here (no style decoration), so the highlight the program paints looks
+  // the same with or without focus and in an inactive window.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!impl_ || !index.isValid()) return;
+    impl_->PaintCell(*painter, option.rect, index.row(), option.state & QStyle::State_Selected, true);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(1, impl_ ? impl_->owner.DefaultRowHeight() : 20);
+  }
+};
+
+class ListView : public QListView {
+ public:
+  ListView() {
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setDragDropOverwriteMode(false);
+    setDropIndicatorShown(false);
+    setDefaultDropAction(Qt::CopyAction);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  Listbox::Impl* impl = nullptr;
+
+  void doItemsLayout() override {
+    QListView::doItemsLayout();
+    if (impl) impl->layoutDirty = false;
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (impl && impl->resetPending) impl->Flush();
+    if (impl && e->type() == QEvent::KeyPress) {
+      // Tab would move the focus before keyPressEvent sees it; the list reports it first.
+      auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && impl->RaiseKey(k)) {
+        k->accept();
+        return true;
+      }
+    }
+    return QListView::event(e);
+  }
+
+  bool viewportEvent(QEvent* e) override {
+    if (impl && impl->resetPending) impl->Flush();
+    return QListView::viewportEvent(e);
+  }
+
+  void updateGeometries() override {
+    QListView::updateGeometries();
+    if (impl) impl->ApplyScroll();
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    if (impl) impl->EnsureLayout();
+    QListView::paintEvent(e);
+    if (!impl || !impl->model) return;
+    // The rows below the last one are painted as empty cells, so the program's background
+    // covers the whole list.
+    const int count = impl->model->rowCount();
+    const int h = impl->owner.DefaultRowHeight();
+    if (h <= 0) return;
+    int top = 0;
+    if (count > 0) {
+      QRect last = visualRect(impl->model->index(count - 1, 0));
+      if (!last.isValid()) return;
+      top = last.bottom() + 1;
+    }
+    QPainter p(viewport());
+    const int width = viewport()->width();
+    for (int64 row = count; top < viewport()->height(); ++row, top += h) {
+      QRect cell(0, top, width, h);
+      if (e->region().intersects(cell)) impl->PaintCell(p, cell, row, false, false);
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (impl && impl->RaiseKey(e)) {
+      e->accept();
+      return;
+    }
+    QListView::keyPressEvent(e);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!impl) return QListView::mousePressEvent(e);
+    bool claimed = impl->RaisePress(e);
+    if (!claimed && impl && !impl->KeepsSelection(e)) QListView::mousePressEvent(e);
+    Platform_SetContextualClick(false);
+  }
+
+  // The second press of a double click is a press like any other for the program.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QMouseEvent press(QEvent::MouseButtonPress, e->position(), e->scenePosition(), e->globalPosition(),
+                      e->button(), e->buttons(), e->modifiers());
+    mousePressEvent(&press);
+    e->setAccepted(press.isAccepted());
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (impl && impl->pressSwallowed) return e->accept();
+    QListView::mouseMoveEvent(e);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (impl && impl->pressSwallowed) {
+      if (e->buttons() == Qt::NoButton) impl->pressSwallowed = false;
+      return e->accept();
+    }
+    QListView::mouseReleaseEvent(e);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    e->accept();
+    if (!impl) return;
+    if (impl->suppressContextMenu && e->reason() == QContextMenuEvent::Mouse) {
+      impl->suppressContextMenu = false;
+      return;
+    }
+    impl->suppressContextMenu = false;
+    impl->ShowContextMenu(e->pos().x(), e->pos().y());
+  }
+
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+
+  void dragLeaveEvent(QDragLeaveEvent* e) override { e->accept(); }
+
+  void dropEvent(QDropEvent* e) override {
+    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+      impl->Drop(e);
+    else
+      e->ignore();
+  }
+
+  // Rows are only ever copied out, never moved: nothing may remove them after a drag.
+  void startDrag(Qt::DropActions) override { QListView::startDrag(Qt::CopyAction); }
+};
+
+String KeyText(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Backspace: return "\x08";
+    case Qt::Key_Delete: return "\x7F";
+    case Qt::Key_Left: return "\x1C";
+    case Qt::Key_Right: return "\x1D";
+    case Qt::Key_Up: return "\x1E";
+    case Qt::Key_Down: return "\x1F";
+    case Qt::Key_Return: return "\x0D";
+    case Qt::Key_Enter: return "\x03";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return "\x09";
+    case Qt::Key_Escape: return "\x1B";
+    case Qt::Key_Home: return "\x01";
+    case Qt::Key_End: return "\x04";
+    case Qt::Key_PageUp: return "\x0B";
+    case Qt::Key_PageDown: return "\x0C";
+    default: return e->text().toStdString();
+  }
+}
+
+int64 ActionCode(Qt::DropAction a) {
+  switch (a) {
+    case Qt::CopyAction: return 1;
+    case Qt::MoveAction: return 2;
+    case Qt::LinkAction: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace listbox_qt
+
+// ---------------------------------------------------------------------------------------------
+// Impl
+
+Listbox::Impl::Impl(Listbox& list, ListView* v) : owner(list), view(v) {
+  model = new ListModel(this, v);
+  delegate = new CellDelegate(this, v);
+  // Counted for tests: one reset per rebuild is the list's promise.
+  QObject::connect(model, &QAbstractItemModel::modelReset, model, [m = model.data()] {
+    m->setProperty("vorlynModelResets", m->property("vorlynModelResets").toLongLong() + 1);
+  });
+  v->setModel(model);
+  v->setItemDelegate(delegate);
+  font = QApplication::font();
+  v->setFont(font);
+  v->impl = this;
+}
+
+Listbox::Impl::~Impl() {
+  if (view) view->impl = nullptr;
+  if (delegate) delegate->impl_ = nullptr;
+  if (model) {
+    // The view may outlive the list for a moment: leave it a consistent, empty model.
+    if (!resetPending) model->beginResetModel();
+    rows.clear();
+    model->impl_ = nullptr;
+    model->endResetModel();
+  }
+  resetPending = false;
+}
+
+bool Listbox::Impl::Live() const { return view && model; }
+
+void Listbox::Impl::BeginReset() {
+  if (resetPending || !Live()) return;
+  model->beginResetModel();
+  resetPending = true;
+  // At the latest, the view catches up once the caller returns to the event loop.
+  QPointer<ListView> v = view;
+  QTimer::singleShot(0, view.data(), [v] {
+    if (v && v->impl) v->impl->Flush();
+  });
+}
+
+void Listbox::Impl::Flush() {
+  if (!resetPending) return;
+  resetPending = false;
+  layoutDirty = true;
+  if (model) model->endResetModel();
+}
+
+void Listbox::Impl::EnsureLayout() {
+  Flush();
+  if (layoutDirty && view) view->doItemsLayout();
+}
+
+void Listbox::Impl::CheckRow(int64 row, const char* what) const {
+  if (row < 0 || row >= static_cast<int64>(rows.size()))
+    throw OutOfBoundsException(String(what) + ": row " + std::to_string(row) + " is out of bounds");
+}
+
+void Listbox::Impl::ApplyScroll() {
+  if (!wantedScroll || !view) return;
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(static_cast<int>(*wantedScroll));
+  // Once the list is on screen its range is final, so a clamped value is the answer.
+  if (bar->value() == *wantedScroll || view->isVisible()) wantedScroll.reset();
+}
+
+int64 Listbox::Impl::CurrentScroll() const {
+  if (wantedScroll) {
+    int64 last = std::max<int64>(0, static_cast<int64>(rows.size()) - 1);
+    return std::clamp<int64>(*wantedScroll, 0, last);
+  }
+  return view ? view->verticalScrollBar()->value() : 0;
+}
+
+void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow) {
+  p.save();
+  p.translate(rect.topLeft());
+  const QRect local(0, 0, rect.width(), rect.height());
+  p.setClipRect(local, Qt::IntersectClip);
+  {
+    Graphics g(p, rect.width(), rect.height());
+    bool backgroundDrawn = false;
+    Platform::Guard([&] { backgroundDrawn = owner.CellBackgroundPaint.Raise(owner, g, row, 0); });
+    if (!backgroundDrawn && isRow && selected && view)
+      p.fillRect(local, view->palette().color(QPalette::Active, QPalette::Highlight));
+    if (isRow) {
+      QFontMetrics fm(font);
+      const int64 x = 2;
+      const int64 y = (rect.height() - fm.height()) / 2 + fm.ascent();
+      g.ForeColor = 0x000000;
+      bool textDrawn = false;
+      Platform::Guard([&] { textDrawn = owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
+      if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].cells.empty()) {
+        QString text = QString::fromStdString(rows[row].cells[0]);
+        text = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.width() - static_cast<int>(x) - 2));
+        p.setFont(font);
+        p.setPen(ToQColor(g.ForeColor));
+        p.drawText(QPoint(static_cast<int>(x), static_cast<int>(y)), text);
+      }
+    }
+  }
+  p.restore();
+}
+
+void Listbox::Impl::ShowContextMenu(int x, int y) {
+  auto keep = KeepAlive();
+  auto base = std::make_shared<MenuItem>();
+  Platform::Guard([&] {
+    owner.ConstructContextualMenu.Raise(owner, *base, x, y);
+    if (base->Count() == 0) return;
+    auto chosen = base->PopUp();
+    if (chosen) owner.ContextualMenuAction.Raise(owner, *chosen);
+  });
+}
+
+bool Listbox::Impl::RaisePress(QMouseEvent* e) {
+  auto keep = KeepAlive();
+  suppressContextMenu = false;
+  pressSwallowed = false;
+  const bool contextual = e->button() == Qt::RightButton ||
+                          (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+  Platform_SetContextualClick(contextual);
+  const QPoint pos = e->position().toPoint();
+  bool claimed = false;
+  Platform::Guard([&] { claimed = owner.MouseDown.Raise(owner, pos.x(), pos.y()); });
+  if (!claimed) return false;
+  pressSwallowed = true;
+  suppressContextMenu = true;
+  e->accept();
+  return true;
+}
+
+// With RequiresSelection, a press on no row, or a Ctrl-press on the only selected row, would
+// leave nothing selected: the list keeps its selection instead.
+bool Listbox::Impl::KeepsSelection(QMouseEvent* e) {
+  if (!owner.RequiresSelection || !Live() || e->button() != Qt::LeftButton) return false;
+  QItemSelectionModel* sel = view->selectionModel();
+  if (!sel->hasSelection()) return false;
+  const QModelIndex at = view->indexAt(e->position().toPoint());
+  bool keep = !at.isValid();
+  if (at.isValid() && (e->modifiers() & Qt::ControlModifier) && sel->isSelected(at) &&
+      sel->selectedRows(0).size() == 1)
+    keep = true;
+  if (keep) e->accept();
+  return keep;
+}
+
+bool Listbox::Impl::RaiseKey(QKeyEvent* e) {
+  const String key = KeyText(e);
+  if (key.empty()) return false;  // a modifier alone is not a key for the program
+  auto keep = KeepAlive();
+  bool handled = false;
+  Platform::Guard([&] { handled = owner.KeyDown.Raise(owner, key); });
+  return handled;
+}
+
+bool Listbox::Impl::AcceptsDrop(const QMimeData* mime, QObject* source) const {
+  if (!acceptDrops || !mime) return false;
+  if (mime->hasUrls()) {
+    const auto urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+  }
+  // Rows dragged out of this very list are not dropped back onto it.
+  if (source && view && (source == view.data() || source == view->viewport())) return false;
+  return mime->hasText();
+}
+
+void Listbox::Impl::Drop(QDropEvent* e) {
+  const QMimeData* mime = e->mimeData();
+  std::vector<std::shared_ptr<::FolderItem>> items;
+  if (mime->hasUrls()) {
+    for (const QUrl& url : mime->urls()) {
+      if (url.isLocalFile())
+        // toLocalFile decodes the URL; its path() would keep the percent-encoding.
+        items.push_back(std::make_shared<::FolderItem>(QDir::toNativeSeparators(url.toLocalFile()).toStdString()));
+      else
+        items.push_back(nullptr);
+    }
+  } else {
+    items.push_back(nullptr);
+  }
+  e->setDropAction(e->proposedAction());
+  e->accept();
+  auto keep = KeepAlive();
+  DragItem drag(std::move(items));
+  const int64 action = ActionCode(e->dropAction());
+  Platform::Guard([&] { owner.DropObject.Raise(owner, drag, action); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listbox
+
+Listbox::Listbox() : Control(new ListView) {
+  impl_ = std::make_unique<Impl>(*this, static_cast<ListView*>(Widget()));
+}
+
+Listbox::~Listbox() = default;
+
+void Listbox::AddRow(const String& text) { AddRow(std::vector<String>{text}); }
+
+void Listbox::AddRow(const std::vector<String>& cells) {
+  auto& d = *impl_;
+  const int n = static_cast<int>(d.rows.size());
+  if (d.resetPending || !d.Live()) {
+    d.rows.push_back(Row{cells, Variant()});
+  } else {
+    d.model->beginInsertRows(QModelIndex(), n, n);
+    d.rows.push_back(Row{cells, Variant()});
+    d.model->endInsertRows();
+  }
+  d.layoutDirty = true;
+}
+
+void Listbox::RemoveRow(int64 row) {
+  auto& d = *impl_;
+  d.CheckRow(row, "RemoveRow");
+  if (d.resetPending || !d.Live()) {
+    d.rows.erase(d.rows.begin() + row);
+  } else {
+    d.model->beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+    d.rows.erase(d.rows.begin() + row);
+    d.model->endRemoveRows();
+  }
+  d.layoutDirty = true;
+}
+
+void Listbox::DeleteAllRows() {
+  auto& d = *impl_;
+  d.BeginReset();
+  d.rows.clear();
+  d.wantedScroll.reset();
+  d.layoutDirty = true;
+}
+
+int64 Listbox::ListCount() const { return static_cast<int64>(impl_->rows.size()); }
+
+int64 Listbox::LastRowIndex() const { return static_cast<int64>(impl_->rows.size()) - 1; }
+
+String Listbox::Cell(int64 row, int64 column) const {
+  impl_->CheckRow(row, "Cell");
+  const auto& cells = impl_->rows[row].cells;
+  if (column < 0 || column >= static_cast<int64>(cells.size())) return String();
+  return cells[column];
+}
+
+void Listbox::SetCell(int64 row, int64 column, const String& text) {
+  auto& d = *impl_;
+  d.CheckRow(row, "Cell");
+  if (column < 0) throw OutOfBoundsException("Cell: column " + std::to_string(column) + " is out of bounds");
+  auto& cells = d.rows[row].cells;
+  if (static_cast<int64>(cells.size()) <= column) cells.resize(column + 1);
+  cells[column] = text;
+  if (!d.resetPending && d.Live()) {
+    QModelIndex i = d.model->index(static_cast<int>(row), 0);
+    emit d.model->dataChanged(i, i);
+  }
+}
+
+Variant Listbox::RowTagAt(int64 row) const {
+  impl_->CheckRow(row, "RowTagAt");
+  return impl_->rows[row].tag;
+}
+
+void Listbox::SetRowTagAt(int64 row, const Variant& tag) {
+  impl_->CheckRow(row, "RowTagAt");
+  impl_->rows[row].tag = tag;
+}
+
+bool Listbox::Selected(int64 row) const {
+  auto& d = *impl_;
+  d.Flush();
+  // Rows past the end (the empty cells painted below the last row) are never selected.
+  if (row < 0 || row >= static_cast<int64>(d.rows.size()) || !d.Live()) return false;
+  return d.view->selectionModel()->isSelected(d.model->index(static_cast<int>(row), 0));
+}
+
+void Listbox::SetSelected(int64 row, bool selected) {
+  auto& d = *impl_;
+  d.CheckRow(row, "Selected");
+  d.Flush();
+  if (!d.Live()) return;
+  QModelIndex i = d.model->index(static_cast<int>(row), 0);
+  QItemSelectionModel::SelectionFlags how = QItemSelectionModel::Deselect;
+  if (selected)
+    how = d.selectionType == 1 ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+  d.view->selectionModel()->select(i, how | QItemSelectionModel::Rows);
+}
+
+int64 Listbox::SelectedRowCount() const {
+  auto& d = *impl_;
+  d.Flush();
+  if (!d.Live()) return 0;
+  return d.view->selectionModel()->selectedRows(0).size();
+}
+
+int64 Listbox::ScrollPosition() const {
+  auto& d = *impl_;
+  d.EnsureLayout();
+  return d.CurrentScroll();
+}
+
+void Listbox::SetScrollPosition(int64 row) {
+  auto& d = *impl_;
+  d.EnsureLayout();
+  const int64 last = std::max<int64>(0, static_cast<int64>(d.rows.size()) - 1);
+  // Kept until the view's range allows it (right after a rebuild, before the layout).
+  d.wantedScroll = std::clamp<int64>(row, 0, last);
+  d.ApplyScroll();
+}
+
+void Listbox::AcceptFileDrop(const FileType& /*type*/) {
+  auto& d = *impl_;
+  d.acceptDrops = true;
+  if (!d.view) return;
+  d.view->setAcceptDrops(true);
+  d.view->viewport()->setAcceptDrops(true);
+}
+
+void Listbox::SetDefaultRowHeight(int pixels) {
+  rowHeight_ = std::max(1, pixels);
+  auto& d = *impl_;
+  if (!d.Live()) return;
+  // The uniform item size is cached by the view; a new one takes a new layout.
+  d.view->setUniformItemSizes(false);
+  d.view->setUniformItemSizes(true);
+  d.layoutDirty = true;
+  d.view->viewport()->update();
+}
+
+void Listbox::SetFontName(const String& name) {
+  auto& d = *impl_;
+  if (name.empty() || name == "System")
+    d.font.setFamily(QApplication::font().family());
+  else
+    d.font.setFamily(QString::fromStdString(name));
+  if (d.view) d.view->setFont(d.font);
+}
+
+void Listbox::SetFontSize(double pixels) {
+  auto& d = *impl_;
+  QFont base = QApplication::font();
+  if (pixels > 0)
+    d.font.setPixelSize(std::max(1, static_cast<int>(pixels + 0.5)));
+  else if (base.pixelSize() > 0)
+    d.font.setPixelSize(base.pixelSize());
+  else
+    d.font.setPointSizeF(base.pointSizeF());
+  if (d.view) d.view->setFont(d.font);
+}
+
+void Listbox::SetHasBorder(bool on) {
+  if (impl_->view) impl_->view->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void Listbox::SetHasHeader(bool /*on*/) {}  // a list of one column shows no heading row
+
+void Listbox::SetColumnCount(int count) { impl_->columnCount = std::max(1, count); }
+
+void Listbox::SetHasVerticalScrollbar(bool on) {
+  if (impl_->view) impl_->view->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void Listbox::SetHasHorizontalScrollbar(bool on) {
+  if (impl_->view)
+    impl_->view->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void Listbox::SetAllowFocusRing(bool on) {
+  if (impl_->view) impl_->view->setAttribute(Qt::WA_MacShowFocusRect, on);
+}
+
+void Listbox::SetRowSelectionType(int type) {
+  auto& d = *impl_;
+  d.selectionType = type == 1 ? 1 : 0;
+  if (d.view)
+    d.view->setSelectionMode(d.selectionType == 1 ? QAbstractItemView::ExtendedSelection
+                                                  : QAbstractItemView::SingleSelection);
+}
+
+void Listbox::SetAllowRowDragging(bool on) {
+  auto& d = *impl_;
+  d.rowDragging = on;
+  // Only the drag out is switched; drops stay as AcceptFileDrop left them.
+  if (d.view) d.view->setDragEnabled(on);
+}

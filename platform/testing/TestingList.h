@@ -1,0 +1,11 @@
+// Test-only access to the list box's Qt side.
+#pragma once
+#include "../Core.h"
+#include "../Listbox.h"
+
+namespace Testing {
+
+// How many times the list's model has been reset since the list was made.
+int64 ListModelResets(Listbox& list);
+
+}  // namespace Testing

@@ -1,0 +1,140 @@
+// Dropping files on the list: which are taken, in which order, with which texts.
+#include <filesystem>
+#include <tuple>
+
+#include "PlaylistTest.h"
+
+namespace playlist_test {
+namespace {
+
+String Dir() { return Support::TempDir() + "/music"; }
+
+TEST_F(PlaylistTest, ListIsPreparedEmptyAndAcceptsDrops) {
+  EXPECT_EQ(0, list->ListCount());
+  EXPECT_TRUE(w->Items().empty());
+  Testing::DropFiles(*list, {Support::Fixture("tagged.mp3")});
+  EXPECT_EQ(1u, w->Items().size());
+}
+
+TEST_F(PlaylistTest, EveryFormatIsTakenInDropOrderWithOneRebuild) {
+  SetOptions(true, false, false);
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"tagged.ogg", "Håkon Ørsted|Ça va, ça vient"},
+      {"tagged.mp3", "Die Ärzte|Männer sind Schweine"},
+      {"tagged.aiff", "Greta Holm|Winter Light"},
+      {"tagged.mp4", "Ann Carver|Rain on Glass"},
+      {"id3.wav", "Cleo Marsh|Paper Moon"},
+      {"tagged.m4a", "Bo Lindqvist|Harbour Lights"},
+      {"tagged.aif", "Finn Oaks|Copper Sky"},
+      {"info.wav", "Dario Pell|Slow Tide"},
+      {"both.wav", "Eda Quill|Night Ferry"},
+  };
+  std::vector<String> paths, expected;
+  for (auto& [file, texts] : files) {
+    paths.push_back(Support::Fixture(file));
+    expected.push_back(texts);
+  }
+  const int64 resets = Testing::ListModelResets(*list);
+  Testing::DropFiles(*list, paths);
+
+  EXPECT_EQ(expected, ItemTexts());
+  EXPECT_EQ(resets + 1, Testing::ListModelResets(*list)) << "one rebuild for the whole drop";
+  ASSERT_EQ(9, list->ListCount());
+  EXPECT_EQ("1. Håkon Ørsted - Ça va, ça vient", list->Cell(0, 0));
+  EXPECT_EQ("9. Eda Quill - Night Ferry", list->Cell(8, 0));
+}
+
+TEST_F(PlaylistTest, ExtensionsAreComparedIgnoringLetterCase) {
+  // Each accepted file is a real file of its format (TagLib picks its reader by the extension).
+  const std::vector<std::tuple<String, const char*, bool>> names = {
+      {"a.MP3", "tagged.mp3", true},   {"b.Mp3", "tagged.mp3", true},   {"c.AIF", "tagged.aif", true},
+      {"d.aiff", "tagged.aiff", true}, {"e.AiFf", "tagged.aiff", true}, {"f.OGG", "tagged.ogg", true},
+      {"g.Wav", "id3.wav", true},      {"h.M4A", "tagged.m4a", true},   {"i.mP4", "tagged.mp4", true},
+      {"noextension", "tagged.mp3", false}, {"j.mp3.txt", "tagged.mp3", false},
+      {"k.flac", "tagged.mp3", false},      {".mp3", "tagged.mp3", false},
+      {"l.mp", "tagged.mp3", false},        {"m.aiff2", "tagged.aiff", false},
+  };
+  std::vector<String> paths;
+  std::vector<String> expected;
+  for (auto& [name, fixture, accepted] : names) {
+    paths.push_back(Support::CopyFixture(fixture, Dir(), name));
+    if (accepted) expected.push_back(name);
+  }
+  Testing::DropFiles(*list, paths);
+  ASSERT_EQ(expected.size(), w->Items().size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_FALSE(w->Items()[i]->Artist.empty()) << expected[i] << " was read as its own format";
+}
+
+TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
+  SetOptions(true, false, false);
+  namespace fs = std::filesystem;
+  fs::create_directories(Dir() + "/Album.mp3");
+  fs::create_directories(Dir() + "/Album");
+  Support::WriteFile(Dir() + "/text.ogg", "not a vorbis stream\n");
+  Support::WriteFile(Dir() + "/text.m4a", "not an mp4 file\n");
+  Support::WriteFile(Dir() + "/empty.wav", "");
+  const std::vector<String> paths = {
+      Support::Fixture("tagless.mp3"),
+      Dir() + "/Album.mp3",                 // a folder
+      Support::Fixture("empty.mp3"),        // no bytes
+      Dir() + "/gone.mp3",                  // vanished before the drop was taken
+      Support::Fixture("not-audio.mp3"),    // text named .mp3
+      Dir() + "/text.ogg",                  // TagLib cannot open it
+      Support::Fixture("truncated.mp3"),
+      Dir() + "/Album",
+      Dir() + "/text.m4a",
+      Support::Fixture("truncated-tag.mp3"),
+      Dir() + "/empty.wav",
+      Support::Fixture("tagless.wav"),
+      Support::Fixture("tagged.aif"),
+  };
+  const int64 resets = Testing::ListModelResets(*list);
+  Testing::DropFiles(*list, paths);
+
+  // TagLib opens the empty WAV file and finds no tag in it: taken with empty texts.
+  EXPECT_EQ((std::vector<String>{"|", "|", "|", "Die Ärzte|Männer sind Schweine", "Die Ärzte|", "|", "|",
+                                 "Finn Oaks|Copper Sky"}),
+            ItemTexts());
+  EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
+  EXPECT_EQ("1.  - ", list->Cell(0, 0)) << "a file without tags shows two empty parts";
+  EXPECT_EQ("8. Finn Oaks - Copper Sky", list->Cell(7, 0));
+  EXPECT_TRUE(Support::Seen().messages.empty());
+}
+
+TEST_F(PlaylistTest, ADropThatDoesNotStartWithAFileTakesNothingButRebuilds) {
+  SetOptions(false, false, false);
+  Testing::DropFiles(*list, {Support::Fixture("tagged.mp3")});
+  int64 resets = Testing::ListModelResets(*list);
+
+  Testing::DropText(*list, "Ann - Rain");
+  EXPECT_EQ(1u, w->Items().size());
+  EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
+
+  // The platform hands over such drops as items without a file; later files are not taken either.
+  DragItem drag({nullptr, std::make_shared<FolderItem>(Support::Fixture("tagged.ogg"))});
+  resets = Testing::ListModelResets(*list);
+  list->DropObject.Raise(*list, drag, 1);
+  EXPECT_EQ(1u, w->Items().size());
+  EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
+  EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine"}), Rows());
+}
+
+TEST_F(PlaylistTest, LaterDropsAppendAfterEveryEarlierItem) {
+  SetOptions(true, false, false);
+  Testing::DropFiles(*list, {Support::Fixture("tagged.mp3"), Support::Fixture("tagged.ogg")});
+  list->SetSelected(0, true);
+  Testing::PressKey(*list, "Backspace");
+  ASSERT_TRUE(w->Items()[0]->Deleted);
+
+  Testing::DropFiles(*list, {Support::Fixture("tagged.mp3"), Support::Fixture("tagged.mp3")});
+  ASSERT_EQ(4u, w->Items().size());
+  EXPECT_TRUE(w->Items()[0]->Deleted) << "earlier flags stay";
+  EXPECT_EQ((std::vector<String>{"1. Håkon Ørsted - Ça va, ça vient", "2. Die Ärzte - Männer sind Schweine",
+                                 "3. Die Ärzte - Männer sind Schweine"}),
+            Rows()) << "the same file twice is two items";
+  EXPECT_EQ((std::vector<int64>{1, 2, 3}), Tags());
+}
+
+}  // namespace
+}  // namespace playlist_test

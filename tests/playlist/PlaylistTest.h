@@ -1,0 +1,103 @@
+// A main window with default settings, and tagged audio files made to order.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "controls/CustomIconButton.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Clipboard.h"
+#include "platform/Text.h"
+#include "platform/testing/Testing.h"
+#include "platform/testing/TestingList.h"
+#include "playlist/TrackItem.h"
+#include "settings/Settings.h"
+#include "support/Support.h"
+
+namespace playlist_test {
+
+// An MP3 file holding only an ID3v2.4 tag (UTF-8 frames; an empty text gets no frame).
+// TagLib reads the tag of such a file without looking for audio.
+inline String WriteTaggedMp3(const String& path, const String& artist, const String& title) {
+  auto syncsafe = [](size_t n) {
+    String s(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7) s[i] = static_cast<char>(n & 0x7F);
+    return s;
+  };
+  auto frame = [&](const char* id, const String& text) {
+    if (text.empty()) return String();
+    String body = String(1, '\x03') + text;
+    return String(id) + syncsafe(body.size()) + String(2, '\0') + body;
+  };
+  String frames = frame("TPE1", artist) + frame("TIT2", title);
+  String tag = String("ID3\x04\x00\x00", 6) + syncsafe(frames.size()) + frames;
+  Support::WriteFile(path, tag);
+  return path;
+}
+
+struct Track {
+  String artist, title;
+};
+
+class PlaylistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto app = std::make_shared<class App>();
+    SetUpApplication(*app);
+    Application::Register(app);
+    myFileTypes::Init();
+    w = MainWindow();
+    list = w->ItemsListbox();
+    settings = w->SettingsRecord();
+    ASSERT_TRUE(settings);
+  }
+  void TearDown() override { Application::Register(nullptr); }
+
+  // Options as a row-building case wants them.
+  void SetOptions(bool numbers, bool doubles, bool filters, const String& format = "artist - title") {
+    settings->AddIndexNumbers = numbers;
+    settings->IgnoreBackToBackDoubles = doubles;
+    settings->UseFilters = filters;
+    settings->TagFormat = format;
+    w->RefreshListbox();
+  }
+
+  // Writes one tagged file per track and drops them all at once.
+  void DropTracks(const std::vector<Track>& tracks) {
+    std::vector<String> paths;
+    for (size_t i = 0; i < tracks.size(); ++i)
+      paths.push_back(WriteTaggedMp3(Support::TempDir() + "/drop" + std::to_string(dropCount) + "/t" +
+                                         std::to_string(i) + ".mp3",
+                                     tracks[i].artist, tracks[i].title));
+    ++dropCount;
+    Testing::DropFiles(*list, paths);
+  }
+
+  std::vector<String> Rows() const {
+    std::vector<String> out;
+    for (int64 r = 0; r < list->ListCount(); ++r) out.push_back(list->Cell(r, 0));
+    return out;
+  }
+  std::vector<int64> Tags() const {
+    std::vector<int64> out;
+    for (int64 r = 0; r < list->ListCount(); ++r) out.push_back(list->RowTagAt(r).IntegerValue());
+    return out;
+  }
+  std::vector<String> ItemTexts() const {
+    std::vector<String> out;
+    for (auto& item : w->Items()) out.push_back(item->Artist + "|" + item->Title);
+    return out;
+  }
+  void Select(std::initializer_list<int64> rows) {
+    for (int64 r : rows) list->SetSelected(r, true);
+  }
+  // A press and release inside an icon button.
+  static void Press(CustomIconButton& button) { Testing::Click(button, 12, 12); }
+
+  std::shared_ptr<class MainWindow> w;
+  std::shared_ptr<Listbox> list;
+  std::shared_ptr<::Settings> settings;
+  int dropCount = 0;
+};
+
+}  // namespace playlist_test

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Exceptions.h"
@@ -126,6 +127,19 @@ void FolderItem::CopyTo(const FolderItem& folder) const {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+void FolderItem::Rename(const String& newName) const {
+  if (IsResourcePath(path_)) throw IOException("Cannot rename " + path_ + ": the embedded resources are read-only");
+  if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != String::npos)
+    throw IOException("Cannot rename " + path_ + ": \"" + newName + "\" is not a plain file name");
+  auto parent = Parent();
+  if (!parent) throw IOException("Cannot rename " + path_);
+  const String target = parent->Child(newName)->NativePath();
+  if (::rename(path_.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    throw IOException("Cannot rename " + path_ + " to " + target + ": " + std::strerror(err), err);
+  }
+}
+
 std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter, const String& defaultName) {
   auto& hooks = Seams::Current();
   if (hooks.saveFileDialog) return hooks.saveFileDialog(filter, defaultName);
@@ -210,6 +224,11 @@ struct TextOutputStream::Impl {
   QSaveFile file;
   String path;
   bool closed = false;
+  String failure;  // why a write fell short; the file is then never committed
+
+  void Fail(int err) {
+    if (failure.empty()) failure = err ? String(std::strerror(err)) : "the text could not be written in full";
+  }
 };
 
 std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file) {
@@ -234,13 +253,24 @@ TextOutputStream::~TextOutputStream() {
 
 void TextOutputStream::Write(const String& text) {
   if (!impl_ || impl_->closed) throw IOException("The stream is closed");
-  // A failed write is remembered by QSaveFile and makes Close fail, keeping the old file.
-  impl_->file.write(text.data(), static_cast<qint64>(text.size()));
+  if (!impl_->failure.empty()) return;
+  // A short write (a full disk, a size limit) is no error to QFile; count the bytes ourselves.
+  errno = 0;
+  if (impl_->file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+    impl_->Fail(errno);
 }
 
 void TextOutputStream::Close() {
   if (!impl_ || impl_->closed) return;
   impl_->closed = true;
+  // Buffered text is written here; a short write must not be committed either.
+  errno = 0;
+  if (impl_->failure.empty() && !impl_->file.flush()) impl_->Fail(errno);
+  if (!impl_->failure.empty()) {
+    impl_->file.cancelWriting();
+    impl_->file.commit();  // discards the temporary file; the target keeps its old content
+    throw IOException("Cannot write " + impl_->path + ": " + impl_->failure);
+  }
   if (!impl_->file.commit())
     throw IOException("Cannot write " + impl_->path + ": " + S(impl_->file.errorString()));
 }

@@ -29,6 +29,9 @@ class FolderItem {
   void CreateFolder() const;    // IOException when it fails
   // Copies this file into the folder; the copy gets ordinary user permissions. IOException on failure.
   void CopyTo(const FolderItem& folder) const;
+  // Renames this file or folder within its folder, replacing a file of the new name; this item
+  // keeps naming the old path. IOException on failure.
+  void Rename(const String& newName) const;
 
   // Asks the user for a file to save; nullptr when cancelled. filter e.g. ".txt".
   static std::shared_ptr<FolderItem> ShowSaveFileDialog(const String& filter, const String& defaultName);

@@ -1,5 +1,6 @@
 #include "TagReader.h"
 
+#include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
@@ -60,6 +61,13 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
     } else if (const TagLib::Tag* t = ref.tag()) {
       tag->Artist = Text(t->artist());
       tag->Title = Text(t->title());
+    }
+    // A file without any tag text may not be audio at all (an empty file, text named .mp3): only
+    // then is it worth the look at the audio stream that tells.
+    if (tag->Artist.empty() && tag->Title.empty()) {
+      TagLib::FileRef probe(path.c_str(), true, TagLib::AudioProperties::Fast);
+      const TagLib::AudioProperties* audio = probe.isNull() ? nullptr : probe.audioProperties();
+      if (!audio || audio->sampleRate() <= 0) return;
     }
     tag_ = std::move(tag);
     valid_ = true;

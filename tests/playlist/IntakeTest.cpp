@@ -92,13 +92,13 @@ TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
   const int64 resets = Testing::ListModelResets(*list);
   Testing::DropFiles(*list, paths);
 
-  // TagLib opens the empty WAV file and finds no tag in it: taken with empty texts.
-  EXPECT_EQ((std::vector<String>{"|", "|", "|", "Die Ärzte|Männer sind Schweine", "Die Ärzte|", "|", "|",
-                                 "Finn Oaks|Copper Sky"}),
+  // Files with neither tag text nor audio (empty, text named .mp3) are skipped; tagless audio is
+  // taken with empty texts, cut files with what their tags still hold.
+  EXPECT_EQ((std::vector<String>{"|", "Die Ärzte|Männer sind Schweine", "Die Ärzte|", "|", "Finn Oaks|Copper Sky"}),
             ItemTexts());
   EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
   EXPECT_EQ("1.  - ", list->Cell(0, 0)) << "a file without tags shows two empty parts";
-  EXPECT_EQ("8. Finn Oaks - Copper Sky", list->Cell(7, 0));
+  EXPECT_EQ("5. Finn Oaks - Copper Sky", list->Cell(4, 0));
   EXPECT_TRUE(Support::Seen().messages.empty());
 }
 

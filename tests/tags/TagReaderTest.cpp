@@ -71,13 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{"tagless.wav", true, "", ""}),
     CaseName);
 
-// Broken files must neither crash nor throw. TagLib opens MPEG files without looking for an audio
-// frame (no audio properties are read), so these still count as valid; the cut files keep what
-// their surviving tag bytes hold.
+// Broken files must neither crash nor throw. A file with no tag text and no audio stream is not
+// audio at all; the cut files keep what their surviving tag bytes hold.
 INSTANTIATE_TEST_SUITE_P(
     Broken, FixtureTags,
-    ::testing::Values(Expected{"empty.mp3", true, "", ""},
-                      Expected{"not-audio.mp3", true, "", ""},
+    ::testing::Values(Expected{"empty.mp3", false, "", ""},
+                      Expected{"not-audio.mp3", false, "", ""},
                       Expected{"truncated.mp3", true, "Die Ärzte", "Männer sind Schweine"},
                       Expected{"truncated-tag.mp3", true, "Die Ärzte", ""}),
     CaseName);

@@ -39,6 +39,8 @@ class FiltersWindow : public Window {
  private:
   String EndOfLineChar() const;
   String StripCarriageReturn(const String& text) const;
+  // Closes the sheet and lets go of the settings record.
+  void CloseSheet();
   std::shared_ptr<::Settings> mySettings;
 };
 

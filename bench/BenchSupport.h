@@ -1,0 +1,118 @@
+// Shared set-up of the benchmarks: offscreen Qt, a throw-away application-data folder, the
+// application object, and a reporter that keeps each run's time so that a ratio can be printed
+// from the same run.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "platform/Seams.h"
+#include "platform/testing/Testing.h"
+
+namespace bench {
+
+inline String g_tempDir;
+
+inline String TempDir() { return g_tempDir; }
+
+inline void WriteFile(const String& path, const String& content) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// An MP3 file holding only an ID3v2.4 tag with UTF-8 artist and title frames.
+inline void WriteTaggedMp3(const String& path, const String& artist, const String& title) {
+  auto syncsafe = [](size_t n) {
+    String s(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7) s[i] = static_cast<char>(n & 0x7F);
+    return s;
+  };
+  auto frame = [&](const char* id, const String& text) {
+    if (text.empty()) return String();
+    String body = String(1, '\x03') + text;
+    return String(id) + syncsafe(body.size()) + String(2, '\0') + body;
+  };
+  String frames = frame("TPE1", artist) + frame("TIT2", title);
+  WriteFile(path, String("ID3\x04\x00\x00", 6) + syncsafe(frames.size()) + frames);
+}
+
+inline String Fixture(const String& name) { return String(VORLYN_FIXTURES) + "/" + name; }
+
+// Resident set figures of this process, in kB: "VmRSS" (now) or "VmHWM" (peak).
+inline long ProcStatusKB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  String line;
+  const String key = String(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return -1;
+}
+
+// Offscreen Qt; everything the program writes goes to a temporary folder, never the user's.
+inline void SetUp(int& argc, char** argv) {
+  Testing::InitApplication(argc, argv);
+  auto base = std::filesystem::temp_directory_path() / "vorlyn-bench-XXXXXX";
+  String tmpl = base.string();
+  g_tempDir = mkdtemp(tmpl.data());
+  auto& h = Seams::Current();
+  h.applicationDataRoot = g_tempDir + "/appdata";
+  h.sharedPreferencesRoot = g_tempDir + "/shared";
+  h.lockFolder = g_tempDir + "/lock";
+  for (auto& d : {h.applicationDataRoot, h.sharedPreferencesRoot, h.lockFolder})
+    std::filesystem::create_directories(d);
+  h.messageBox = [](const String& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
+  h.showURL = [](const String&) {};
+  auto app = std::make_shared<class App>();
+  SetUpApplication(*app);
+  Application::Register(app);
+  myFileTypes::Init();
+}
+
+inline void TearDown() {
+  for (auto& w : Window::OpenWindows()) w->Close();
+  Testing::ProcessEvents();
+  std::error_code ec;
+  std::filesystem::remove_all(g_tempDir, ec);
+}
+
+// The console output as usual, and each run's real time per iteration (ns) by function name.
+class KeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] =
+            r.GetAdjustedRealTime() * ToNs(r.time_unit);
+  }
+  std::map<String, double> times;
+
+ private:
+  static double ToNs(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kSecond: return 1e9;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kMicrosecond: return 1e3;
+      default: return 1;
+    }
+  }
+};
+
+// Prints "name / floor = ratio (goal)" when both ran.
+inline void PrintRatio(const KeepingReporter& r, const String& name, const String& floor, double goal) {
+  auto a = r.times.find(name), b = r.times.find(floor);
+  if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
+  const double ratio = a->second / b->second;
+  std::printf("RATIO %s / %s = %.2f (goal: at most %.2f) %s\n", name.c_str(), floor.c_str(), ratio, goal,
+              ratio <= goal ? "met" : "NOT MET");
+}
+
+}  // namespace bench

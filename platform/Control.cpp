@@ -11,10 +11,10 @@
 #include <QWidget>
 
 #include "Application.h"
+#include "Input.h"
 #include "QtSupport.h"
 #include "Window.h"
 
-void Platform_SetContextualClick(bool on);
 
 struct Control::Impl {
   QPointer<QWidget> widget;

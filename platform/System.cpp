@@ -8,7 +8,7 @@
 #include "Text.h"
 #include "Variant.h"
 
-bool Platform_ContextualClick();
+#include "Input.h"
 
 namespace System {
 

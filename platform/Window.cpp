@@ -261,6 +261,9 @@ void Window::Close() {
   auto& list = OpenList();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   closing_ = false;
+  // The close may come from one of this window's own controls: let go of the window only once the
+  // event being handled is over.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
   auto app = Application::Current();
   if (list.empty() && app && app->AutoQuit) app->Quit(0);
 }

@@ -456,7 +456,7 @@ void TextArt(QPainter& p) {
 std::vector<Tip> Tips() {
   return {
       {QStringLiteral("vorlyn-tips-1.png"), QStringLiteral("Drop audio files to build a playlist"),
-       QStringLiteral("Drag songs or whole folders onto the list."), QColor(44, 30, 96), QColor(120, 60, 160),
+       QStringLiteral("Drag your songs from any folder onto the list."), QColor(44, 30, 96), QColor(120, 60, 160),
        DropArt, QStringLiteral("https://www.example.com/vorlyn/help/playlists"),
        QStringLiteral("Vorlyn tip: drop audio files"), 8000},
       {QStringLiteral("vorlyn-tips-2.png"), QStringLiteral("Filters remove words or whole songs"),

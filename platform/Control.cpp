@@ -136,7 +136,29 @@ static String LineBreaks(const String& text) {
   return S(t);
 }
 
-Label::Label() : Control(new QLabel) {
+namespace {
+
+// The layouts were made for a narrower system font: a single line that does not fit its label is
+// drawn smaller instead of being cut off.
+class FitLabel : public QLabel {
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QFont f = font();
+    qreal needed = QFontMetricsF(f).horizontalAdvance(text());
+    if (wordWrap() || text().isEmpty() || needed <= width()) return QLabel::paintEvent(e);
+    qreal scale = width() / needed;
+    if (f.pixelSize() > 0) f.setPixelSize(std::max(6, static_cast<int>(f.pixelSize() * scale)));
+    else f.setPointSizeF(std::max(5.0, f.pointSizeF() * scale));
+    QPainter p(this);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), static_cast<int>(alignment()), text());
+  }
+};
+
+}  // namespace
+
+Label::Label() : Control(new FitLabel) {
   auto* l = static_cast<QLabel*>(Widget());
   l->setTextFormat(Qt::PlainText);
   l->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -1,0 +1,80 @@
+// The banner strip: one banner at a time, each step arming exactly one deferred call of the next.
+#include "controls/Pictures.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Files.h"
+#include "platform/Timer.h"
+
+namespace {
+
+constexpr int64 kDefaultBannerMs = 5000;
+
+// A backend-supplied name is used only when it names a file directly inside the ads folder.
+bool IsPlainFileName(const String& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(String("/\\\0", 3)) == String::npos;
+}
+
+}  // namespace
+
+void MainWindow::NextBanner() {
+  try {
+    int64 displayTime = kDefaultBannerMs;
+    if (Banners.empty()) {
+      CurrentBannerIndex = -1;
+      CurrentBannerImage = fennowixad();
+    } else {
+      const int64 upperBound = static_cast<int64>(Banners.size()) - 1;
+      for (int64 tries = 0;; ++tries) {
+        CurrentBannerIndex = (CurrentBannerIndex + 1) % (upperBound + 1);
+        const auto& ad = NilCheck(Banners[static_cast<size_t>(CurrentBannerIndex)], "ad record");
+
+        auto adsFolder = SpecialFolder::ApplicationData()->Child("Vorlyn 2")->Child("ads");
+        if (!adsFolder->Exists()) {
+          CurrentBannerIndex = -1;
+          CurrentBannerImage = fennowixad();
+          break;
+        }
+
+        String fileName = ad->Value("filename").StringValue();
+        auto file = IsPlainFileName(fileName) ? adsFolder->Child(fileName) : nullptr;
+        if (file && file->Exists()) {
+          // The picture is stored before the display time is read: a record without one falls back.
+          CurrentBannerImage = Picture::Open(*file);
+          displayTime = ad->Value("msToShow").IntegerValue();
+          // A time of zero or less would make the rotation spin; such an ad gets the default time.
+          if (displayTime <= 0) displayTime = kDefaultBannerMs;
+          break;
+        }
+
+        if (tries > upperBound) {
+          CurrentBannerIndex = -1;
+          CurrentBannerImage = fennowixad();
+          break;
+        }
+      }
+    }
+    BannerCanvas()->Invalidate(true);
+    Timer::CallLater(displayTime, this, &MainWindow::NextBanner);
+  } catch (...) {
+    // Whatever went wrong, the default banner shows and the chain goes on; nothing is reported.
+    CurrentBannerIndex = -1;
+    CurrentBannerImage = fennowixad();
+    try {
+      BannerCanvas()->Invalidate(true);
+    } catch (...) {
+    }
+    try {
+      Timer::CallLater(kDefaultBannerMs, this, &MainWindow::NextBanner);
+    } catch (...) {
+    }
+  }
+}
+
+void MainWindow::BannerCanvas_Paint(Canvas& /*sender*/, Graphics& g, const std::vector<Rect>& /*areas*/) {
+  if (CurrentBannerImage) {
+    const Picture& pic = *CurrentBannerImage;
+    g.DrawPicture(pic, 0, 0, g.Width(), g.Height(), 0, 0, pic.Width(), pic.Height());
+  }
+  g.ForeColor = 0xFFFFFF;
+  g.DrawRect(0, 0, g.Width(), g.Height());
+}

@@ -15,6 +15,7 @@
 #include "app/FileTypes.h"
 #include "platform/Seams.h"
 #include "platform/testing/Testing.h"
+#include "support/TaggedMp3.h"
 
 namespace bench {
 
@@ -28,21 +29,7 @@ inline void WriteFile(const String& path, const String& content) {
   out << content;
 }
 
-// An MP3 file holding only an ID3v2.4 tag with UTF-8 artist and title frames.
-inline void WriteTaggedMp3(const String& path, const String& artist, const String& title) {
-  auto syncsafe = [](size_t n) {
-    String s(4, '\0');
-    for (int i = 3; i >= 0; --i, n >>= 7) s[i] = static_cast<char>(n & 0x7F);
-    return s;
-  };
-  auto frame = [&](const char* id, const String& text) {
-    if (text.empty()) return String();
-    String body = String(1, '\x03') + text;
-    return String(id) + syncsafe(body.size()) + String(2, '\0') + body;
-  };
-  String frames = frame("TPE1", artist) + frame("TIT2", title);
-  WriteFile(path, String("ID3\x04\x00\x00", 6) + syncsafe(frames.size()) + frames);
-}
+using Support::WriteTaggedMp3;
 
 inline String Fixture(const String& name) { return String(VORLYN_FIXTURES) + "/" + name; }
 

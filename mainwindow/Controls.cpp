@@ -4,47 +4,15 @@
 #include "controls/CustomCheckbox.h"
 #include "controls/CustomIconButton.h"
 #include "controls/CustomPopupMenu.h"
+#include "controls/Placement.h"
 #include "controls/Pictures.h"
 #include "mainwindow/MainWindow.h"
 
 namespace {
 
-void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
-           bool lockBottom, int tabIndex) {
-  c.SetBounds(left, top, width, height);
-  c.LockLeft = lockLeft;
-  c.LockTop = lockTop;
-  c.LockRight = lockRight;
-  c.LockBottom = lockBottom;
-  c.TabIndex = tabIndex;
-  c.TabPanelIndex = 0;
-  c.TabStop = true;
-  c.AllowAutoDeactivate = true;
-  c.SetEnabled(true);
-  c.SetVisible(true);
-}
-
-void CanvasSettings(Canvas& c) {
-  c.AllowFocus = false;
-  c.AllowFocusRing = true;
-  c.AllowTabs = false;
-  c.DoubleBuffer = false;
-  c.Transparent = true;
-}
-
-void LabelSettings(Label& l, const String& text, Color color, double fontSize, int alignment) {
-  l.SetMultiline(false);
-  l.Selectable = false;
-  l.Transparent = true;
-  l.SetFontName("System");
-  l.SetFontSize(fontSize);
-  l.SetBold(false);
-  l.SetItalic(false);
-  l.SetUnderline(false);
-  l.SetTextAlignment(alignment);
-  l.SetTextColor(color);
-  l.SetText(text);
-}
+using Placement::CanvasSettings;
+using Placement::LabelSettings;
+using Placement::Place;
 
 void IconButtonSettings(CustomIconButton& b, const String& tooltip) {
   CanvasSettings(b);
@@ -104,7 +72,7 @@ void MainWindow::_CreateControls0() {
   {
     auto c = NewControl<Label>("IgnoreBackToBackDoublesLabel");
     Place(*c, 46, 258, 177, 20, true, true, false, false, 4);
-    LabelSettings(*c, "Ignore back-to-back doubles", 0xFFFEFE, 12, Label::AlignDefault);
+    LabelSettings(*c, "Ignore back-to-back doubles", {});
   }
   {
     auto c = NewControl<Canvas>("BrantelCanvas");
@@ -141,7 +109,7 @@ void MainWindow::_CreateControls0() {
   {
     auto c = NewControl<Label>("UseFiltersLabel");
     Place(*c, 46, 202, 73, 20, true, true, false, false, 9);
-    LabelSettings(*c, "Use filters", 0xFFFEFE, 12, Label::AlignDefault);
+    LabelSettings(*c, "Use filters", {});
   }
   {
     auto c = NewControl<CustomCheckbox>("AddIndexNumbersCheckbox");
@@ -153,7 +121,7 @@ void MainWindow::_CreateControls0() {
   {
     auto c = NewControl<Label>("AddIndexNumbersLabel");
     Place(*c, 46, 230, 126, 20, true, true, false, false, 11);
-    LabelSettings(*c, "Add index numbers", 0xFFFEFE, 12, Label::AlignDefault);
+    LabelSettings(*c, "Add index numbers", {});
   }
   {
     auto c = NewControl<Canvas>("VorlynCanvas");
@@ -178,7 +146,7 @@ void MainWindow::_CreateControls0() {
   {
     auto c = NewControl<Label>("CopyInfoLabel");
     Place(*c, 226, 258, 272, 20, true, true, false, false, 15);
-    LabelSettings(*c, "Items copied to the clipboard", 0x20FEFE, 0, Label::AlignRight);
+    LabelSettings(*c, "Items copied to the clipboard", {.size = 0, .color = 0x20FEFE, .alignment = Label::AlignRight});
     c->SetVisible(false);
   }
   {

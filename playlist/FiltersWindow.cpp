@@ -2,6 +2,7 @@
 #include "playlist/FiltersWindow.h"
 
 #include "controls/CustomButton.h"
+#include "controls/Placement.h"
 #include "controls/Utils.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Text.h"
@@ -9,40 +10,9 @@
 
 namespace {
 
-void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
-           bool lockBottom, int tabIndex) {
-  c.SetBounds(left, top, width, height);
-  c.LockLeft = lockLeft;
-  c.LockTop = lockTop;
-  c.LockRight = lockRight;
-  c.LockBottom = lockBottom;
-  c.TabIndex = tabIndex;
-  c.TabPanelIndex = 0;
-  c.TabStop = true;
-  c.AllowAutoDeactivate = true;
-  c.SetEnabled(true);
-  c.SetVisible(true);
-}
-
-struct LabelLook {
-  double size = 12;
-  bool bold = false, italic = false, multiline = false;
-  Color color = 0xFFFEFE;
-};
-
-void LabelSettings(Label& l, const String& text, const LabelLook& look) {
-  l.SetMultiline(look.multiline);
-  l.Selectable = false;
-  l.Transparent = true;
-  l.SetFontName("System");
-  l.SetFontSize(look.size);
-  l.SetBold(look.bold);
-  l.SetItalic(look.italic);
-  l.SetUnderline(false);
-  l.SetTextAlignment(Label::AlignDefault);
-  l.SetTextColor(look.color);
-  l.SetText(text);
-}
+using Placement::LabelLook;
+using Placement::LabelSettings;
+using Placement::Place;
 
 void TextAreaSettings(TextArea& t) {
   t.SetBackgroundColor(0xADADAD);
@@ -62,11 +32,7 @@ void TextAreaSettings(TextArea& t) {
 }
 
 void ButtonSettings(CustomButton& b, const String& caption) {
-  b.AllowFocus = false;
-  b.AllowFocusRing = true;
-  b.AllowTabs = false;
-  b.DoubleBuffer = false;
-  b.Transparent = true;
+  Placement::CanvasSettings(b);
   b.SetTooltip("");
   b.SetCaption(caption);
 }

@@ -11,12 +11,7 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto app = std::make_shared<class App>();
-    SetUpApplication(*app);
-    Application::Register(app);
-  }
-  void TearDown() override { Application::Register(nullptr); }
+  void SetUp() override { Support::StartApplication(); }
 };
 
 struct Expected {

@@ -82,11 +82,8 @@ void WriteBannerSet(const String& adsJson) {
 }
 
 void WindowTest::SetUp() {
-  app = std::make_shared<class App>();
-  SetUpApplication(*app);
-  Application::Register(app);
+  Support::StartApplication();
+  app = App();
 }
-
-void WindowTest::TearDown() { Application::Register(nullptr); }
 
 }  // namespace BackendTest

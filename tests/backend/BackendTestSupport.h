@@ -24,7 +24,6 @@ void WriteBannerSet(const String& adsJson);
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
   std::shared_ptr<class App> app;
 };
 

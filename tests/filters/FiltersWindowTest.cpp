@@ -20,15 +20,11 @@ using Lines = std::vector<String>;
 class FiltersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto app = std::make_shared<class App>();
-    SetUpApplication(*app);
-    Application::Register(app);
-    myFileTypes::Init();
+    Support::StartApplication();
     w = MainWindow();
     settings = w->SettingsRecord();
     ASSERT_TRUE(settings);
   }
-  void TearDown() override { Application::Register(nullptr); }
 
   // Opens the editor with the main window's Edit Filters button and answers the sheet shown.
   std::shared_ptr<class FiltersWindow> Open() {

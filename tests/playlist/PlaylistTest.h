@@ -13,27 +13,11 @@
 #include "playlist/TrackItem.h"
 #include "settings/Settings.h"
 #include "support/Support.h"
+#include "support/TaggedMp3.h"
 
 namespace playlist_test {
 
-// An MP3 file holding only an ID3v2.4 tag (UTF-8 frames; an empty text gets no frame).
-// TagLib reads the tag of such a file without looking for audio.
-inline String WriteTaggedMp3(const String& path, const String& artist, const String& title) {
-  auto syncsafe = [](size_t n) {
-    String s(4, '\0');
-    for (int i = 3; i >= 0; --i, n >>= 7) s[i] = static_cast<char>(n & 0x7F);
-    return s;
-  };
-  auto frame = [&](const char* id, const String& text) {
-    if (text.empty()) return String();
-    String body = String(1, '\x03') + text;
-    return String(id) + syncsafe(body.size()) + String(2, '\0') + body;
-  };
-  String frames = frame("TPE1", artist) + frame("TIT2", title);
-  String tag = String("ID3\x04\x00\x00", 6) + syncsafe(frames.size()) + frames;
-  Support::WriteFile(path, tag);
-  return path;
-}
+using Support::WriteTaggedMp3;
 
 struct Track {
   String artist, title;
@@ -42,16 +26,12 @@ struct Track {
 class PlaylistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto app = std::make_shared<class App>();
-    SetUpApplication(*app);
-    Application::Register(app);
-    myFileTypes::Init();
+    Support::StartApplication();
     w = MainWindow();
     list = w->ItemsListbox();
     settings = w->SettingsRecord();
     ASSERT_TRUE(settings);
   }
-  void TearDown() override { Application::Register(nullptr); }
 
   // Options as a row-building case wants them.
   void SetOptions(bool numbers, bool doubles, bool filters, const String& format = "artist - title") {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/App.h"
+#include "app/FileTypes.h"
 #include "platform/Application.h"
 #include "platform/Seams.h"
 #include "platform/Window.h"
@@ -74,6 +76,7 @@ class PerTest : public ::testing::EmptyTestEventListener {
     for (auto& w : Window::OpenWindows()) w->Close();
     Testing::ProcessEvents();
     g_clock.Clear();
+    Application::Register(nullptr);
     Seams::Reset();
     std::error_code ec;
     fs::remove_all(g_tempDir, ec);
@@ -81,6 +84,13 @@ class PerTest : public ::testing::EmptyTestEventListener {
 };
 
 }  // namespace
+
+void StartApplication() {
+  auto app = std::make_shared<class App>();
+  SetUpApplication(*app);
+  Application::Register(app);
+  myFileTypes::Init();
+}
 
 String TempDir() { return g_tempDir; }
 String Fixture(const String& name) { return String(VORLYN_FIXTURES) + "/" + name; }

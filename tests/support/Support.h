@@ -9,6 +9,10 @@
 
 namespace Support {
 
+// Registers a fresh application object (version data, menu bar) and makes the file types; the
+// registration ends with the test.
+void StartApplication();
+
 // This test's own temporary folder (application data, shared preferences and the lock live in it).
 String TempDir();
 // A file of tests/fixtures.

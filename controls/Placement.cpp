@@ -1,0 +1,42 @@
+#include "controls/Placement.h"
+
+namespace Placement {
+
+void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
+           bool lockBottom, int tabIndex) {
+  c.SetBounds(left, top, width, height);
+  c.LockLeft = lockLeft;
+  c.LockTop = lockTop;
+  c.LockRight = lockRight;
+  c.LockBottom = lockBottom;
+  c.TabIndex = tabIndex;
+  c.TabPanelIndex = 0;
+  c.TabStop = true;
+  c.AllowAutoDeactivate = true;
+  c.SetEnabled(true);
+  c.SetVisible(true);
+}
+
+void CanvasSettings(Canvas& c) {
+  c.AllowFocus = false;
+  c.AllowFocusRing = true;
+  c.AllowTabs = false;
+  c.DoubleBuffer = false;
+  c.Transparent = true;
+}
+
+void LabelSettings(Label& l, const String& text, const LabelLook& look) {
+  l.SetMultiline(look.multiline);
+  l.Selectable = false;
+  l.Transparent = true;
+  l.SetFontName("System");
+  l.SetFontSize(look.size);
+  l.SetBold(look.bold);
+  l.SetItalic(look.italic);
+  l.SetUnderline(false);
+  l.SetTextAlignment(look.alignment);
+  l.SetTextColor(look.color);
+  l.SetText(text);
+}
+
+}  // namespace Placement

@@ -15,6 +15,12 @@ class OldPrefsTest : public ::testing::Test {
   void SetUp() override { Ship({{"default.json", R"({"date": 1, "ads": []})"}}); }
 };
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+String Bytes(const char (&text)[N]) {
+  return String(text, N - 1);
+}
+
 struct PrefCase {
   const char* name;
   String pref;
@@ -40,7 +46,7 @@ TEST_F(OldPrefsTest, PrefLinesAreTakenOver) {
       {"short file", "h\n5\nw1\nw2\n", {"w1", "w2"}, {}, false, false, "title - artist"},
       {"huge bound", "h\n4611686018427387904\nw1\nw2", {"w1", "w2"}, {}, false, false, "title - artist"},
       {"huge song bound", "h\n-1\nh\n1e300\ns\n", {}, {"s"}, false, false, "title - artist"},
-      {"binary junk", String("\xff\xfe\0junk\n0\n\x80\x01\n\0\n-1\n1\n1\n0\n", 28), {"\x80\x01"}, {}, true, true, "artist - title"},
+      {"binary junk", Bytes("\xff\xfe\0junk\n0\n\x80\x01\n\0\n-1\n1\n1\n0\n"), {"\x80\x01"}, {}, true, true, "artist - title"},
       {"empty file", "", {}, {}, false, false, "title - artist"},
   };
   for (const auto& c : cases) {

@@ -102,4 +102,20 @@ inline void PrintRatio(const KeepingReporter& r, const String& name, const Strin
               ratio <= goal ? "met" : "NOT MET");
 }
 
+// Sets up, builds the data, runs the benchmarks, prints "name / floor" against its goal, then lets
+// `report` print more and release what the benchmark holds before the window closes.
+inline int Run(int argc, char** argv, void (*build)(), const String& name, const String& floor, double goal,
+               void (*report)()) {
+  SetUp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  build();
+  KeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatio(reporter, name, floor, goal);
+  report();
+  TearDown();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace bench

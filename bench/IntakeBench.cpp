@@ -63,14 +63,5 @@ BENCHMARK(BM_BareTagReads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::SetUp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Build();
-  bench::KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench::PrintRatio(reporter, "BM_DropFiles", "BM_BareTagReads", 1.15);
-  g_window.reset();
-  bench::TearDown();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Run(argc, argv, Build, "BM_DropFiles", "BM_BareTagReads", 1.15, [] { g_window.reset(); });
 }

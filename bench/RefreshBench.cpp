@@ -169,20 +169,13 @@ BENCHMARK(BM_FloorRowTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::SetUp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Build();
-  bench::KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench::PrintRatio(reporter, "BM_RefreshListbox", "BM_FloorRowTexts", 3.0);
-  auto& world = TheWorld();
-  std::printf(
-      "MEMORY window with %d tracks vs empty window: VmRSS +%.1f MB, VmHWM +%.1f MB, held after malloc_trim "
-      "+%.1f MB (goal: under 100 MB)\n",
-      kTracks, (world.rssFullKB - world.rssEmptyKB) / 1024.0, (world.hwmFullKB - world.hwmEmptyKB) / 1024.0,
-      (world.liveFullKB - world.liveEmptyKB) / 1024.0);
-  world.w.reset();
-  bench::TearDown();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Run(argc, argv, Build, "BM_RefreshListbox", "BM_FloorRowTexts", 3.0, [] {
+    auto& world = TheWorld();
+    std::printf(
+        "MEMORY window with %d tracks vs empty window: VmRSS +%.1f MB, VmHWM +%.1f MB, held after malloc_trim "
+        "+%.1f MB (goal: under 100 MB)\n",
+        kTracks, (world.rssFullKB - world.rssEmptyKB) / 1024.0, (world.hwmFullKB - world.hwmEmptyKB) / 1024.0,
+        (world.liveFullKB - world.liveEmptyKB) / 1024.0);
+    world.w.reset();
+  });
 }

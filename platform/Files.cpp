@@ -67,7 +67,11 @@ String FolderItem::Name() const {
   return p.substr(slash + 1);
 }
 
-bool FolderItem::Exists() const { return QFileInfo::exists(Q(path_)); }
+bool FolderItem::Exists() const {
+  if (IsResourcePath(path_)) return QFileInfo::exists(Q(path_));
+  struct stat st;
+  return !path_.empty() && ::stat(path_.c_str(), &st) == 0;  // asked for every dropped file
+}
 
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }
 

@@ -96,7 +96,18 @@ struct Listbox::Impl {
   bool RaiseKey(QKeyEvent* e);
   bool KeepsSelection(QMouseEvent* e);
   bool AcceptsDrop(const QMimeData* mime, QObject* source) const;
+  // The answer for the drag under way: a drag of many files is judged once, not at every move.
+  bool AcceptsDrag(const QMimeData* mime, QObject* source) {
+    if (mime != dragMime) {
+      dragMime = mime;
+      dragAccepted = AcceptsDrop(mime, source);
+    }
+    return dragAccepted;
+  }
+  void EndDrag() { dragMime = nullptr; }
   void Drop(QDropEvent* e);
+  const QMimeData* dragMime = nullptr;
+  bool dragAccepted = false;
   std::shared_ptr<Control> KeepAlive() { return owner.weak_from_this().lock(); }
 };
 
@@ -295,23 +306,29 @@ class ListView : public QListView {
   }
 
   void dragEnterEvent(QDragEnterEvent* e) override {
-    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+    if (impl) impl->EndDrag();
+    if (impl && impl->AcceptsDrag(e->mimeData(), e->source()))
       e->acceptProposedAction();
     else
       e->ignore();
   }
 
   void dragMoveEvent(QDragMoveEvent* e) override {
-    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+    if (impl && impl->AcceptsDrag(e->mimeData(), e->source()))
       e->acceptProposedAction();
     else
       e->ignore();
   }
 
-  void dragLeaveEvent(QDragLeaveEvent* e) override { e->accept(); }
+  void dragLeaveEvent(QDragLeaveEvent* e) override {
+    if (impl) impl->EndDrag();
+    e->accept();
+  }
 
   void dropEvent(QDropEvent* e) override {
-    if (impl && impl->AcceptsDrop(e->mimeData(), e->source()))
+    const bool accepted = impl && impl->AcceptsDrag(e->mimeData(), e->source());
+    if (impl) impl->EndDrag();
+    if (accepted)
       impl->Drop(e);
     else
       e->ignore();

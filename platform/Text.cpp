@@ -80,13 +80,17 @@ bool IsSpace(char32_t cp) { return cp < kInvalidBase && QChar::isSpace(cp); }
 namespace Text {
 
 bool EqualsCI(const String& a, const String& b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
+  // Walk the shared ASCII start byte by byte: a difference there decides at once, and only the
+  // rest from the first non-ASCII character on needs decoding and folding.
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) & 0x80) break;
+    if (LowerAscii(static_cast<char>(x)) != LowerAscii(static_cast<char>(y))) return false;
   }
-  return Folded(Decode(a)) == Folded(Decode(b));
+  if (i == a.size() || i == b.size()) return a.size() == b.size();  // every character folds to one
+  return Folded(Decode(a.substr(i))) == Folded(Decode(b.substr(i)));
 }
 
 int64 IndexOfCI(const String& haystack, const String& needle) {

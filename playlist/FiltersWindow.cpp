@@ -189,8 +189,7 @@ void FiltersWindow::OkButton_Action(CustomButton& /*sender*/) {
 void FiltersWindow::CancelButton_Action(CustomButton& /*sender*/) { CloseSheet(); }
 
 void FiltersWindow::CloseSheet() {
-  // The open list may hold the last reference to a shown sheet: keep this alive through Close.
-  auto self = weak_from_this().lock();
+  // Close keeps the sheet alive until the current event is over, so the record can go after it.
   Close();
   mySettings.reset();
 }

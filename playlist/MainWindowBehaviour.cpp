@@ -21,7 +21,7 @@ void MainWindow::Event_Open() {
   format->AddRow("Artist - Title");
   format->AddRow("Title - Artist");
   // Each assignment raises the control's handler, which stores the value and rebuilds the rows.
-  FormatPopupMenu()->SetListIndex(Text::EqualsCI(mySettings->TagFormat, "title - artist") ? 1 : 0);
+  format->SetListIndex(Text::EqualsCI(mySettings->TagFormat, "title - artist") ? 1 : 0);
   UseFiltersCheckbox()->SetValue(mySettings->UseFilters);
   AddIndexNumbersCheckbox()->SetValue(mySettings->AddIndexNumbers);
   IgnoreBackToBackDoublesCheckbox()->SetValue(mySettings->IgnoreBackToBackDoubles);

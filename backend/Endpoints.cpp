@@ -1,26 +1,24 @@
 #include "backend/Endpoints.h"
 
 #include "app/App.h"
+#include "platform/Seams.h"
 
 namespace API {
 namespace {
 
-// Read at every call: the stage code decides, nothing is cached.
-bool IsDevelopmentBuild() { return App()->StageCode == 0; }
+// Read at every call: the stage code (or a test's base address) decides, nothing is cached.
+String Base() {
+  const String& seam = Seams::Current().backendBaseURL;
+  if (!seam.empty()) return seam;
+  return App()->StageCode == 0 ? "http://localhost:3000" : "https://backend.example.com";
+}
 
 }  // namespace
 
-String getAdsURL() {
-  return IsDevelopmentBuild() ? "http://localhost:3000/backend/launch" : "https://backend.example.com/backend/launch";
-}
+String getAdsURL() { return Base() + "/backend/launch"; }
 
-String clickAdURL() {
-  return IsDevelopmentBuild() ? "http://localhost:3000/backend/click" : "https://backend.example.com/backend/click";
-}
+String clickAdURL() { return Base() + "/backend/click"; }
 
-String checkForUpdatesURL() {
-  return IsDevelopmentBuild() ? "http://localhost:3000/backend/latest-version.json"
-                              : "https://backend.example.com/backend/latest-version.json";
-}
+String checkForUpdatesURL() { return Base() + "/backend/latest-version.json"; }
 
 }  // namespace API

@@ -21,6 +21,9 @@ struct Hooks {
   std::function<void(const std::exception& e)> unhandledException;
   String systemVersion;  // "" = the running system's
   String applicationDataRoot, sharedPreferencesRoot, resourcesRoot, lockFolder;  // "" = the real ones
+  // The backend's scheme, host and port without a trailing slash, e.g. "http://127.0.0.1:40123";
+  // "" = the build's own address (production, or the development server for stage code 0).
+  String backendBaseURL;
 };
 
 // Every field empty means the real behaviour.

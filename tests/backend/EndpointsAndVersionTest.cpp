@@ -4,6 +4,7 @@
 #include "BackendTestSupport.h"
 #include "backend/Endpoints.h"
 #include "controls/Utils.h"
+#include "platform/Seams.h"
 
 using BackendTest::WindowTest;
 
@@ -19,6 +20,16 @@ TEST_F(WindowTest, EndpointsFollowTheStageCodeAtEveryRead) {
     EXPECT_EQ(String(c.base) + "/backend/launch", API::getAdsURL());
     EXPECT_EQ(String(c.base) + "/backend/click", API::clickAdURL());
     EXPECT_EQ(String(c.base) + "/backend/latest-version.json", API::checkForUpdatesURL());
+  }
+}
+
+TEST_F(WindowTest, BaseAddressSeamOverridesEveryStage) {
+  Seams::Current().backendBaseURL = "http://127.0.0.1:40123";
+  for (int64 stage : {0, 3}) {
+    app->StageCode = stage;
+    EXPECT_EQ("http://127.0.0.1:40123/backend/launch", API::getAdsURL());
+    EXPECT_EQ("http://127.0.0.1:40123/backend/click", API::clickAdURL());
+    EXPECT_EQ("http://127.0.0.1:40123/backend/latest-version.json", API::checkForUpdatesURL());
   }
 }
 

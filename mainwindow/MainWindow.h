@@ -15,6 +15,9 @@ class CustomIconButton;
 class CustomPopupMenu;
 class Settings;
 class TrackItem;
+namespace Text {
+class AnyOfCI;
+}
 namespace API {
 class AdsSocket;
 class CheckForUpdatesSocket;
@@ -119,8 +122,10 @@ class MainWindow : public Window {
   String FilterWords(const String& text);
   void HideCopyInfo();
   bool KeepSong(const String& text);
+  bool KeepSong(const String& text, Text::AnyOfCI& songFilters);
   void NextBanner();
   void RemoveItems();
+  std::vector<String> UsedSongFilters() const;
 
   std::vector<std::shared_ptr<JSONItem>> Banners;
   std::shared_ptr<Picture> CurrentBannerImage;

@@ -49,8 +49,11 @@ bool DragItem::NextItem() {
 
 namespace listbox_qt {
 
+// A list may hold a hundred thousand rows: a row is its first cell's text and its tag, and it
+// only carries a vector when a further cell was set.
 struct Row {
-  std::vector<String> cells;
+  String text;
+  std::unique_ptr<std::vector<String>> more;  // cells 1 and on
   Variant tag;
 };
 
@@ -88,6 +91,7 @@ struct Listbox::Impl {
   void Flush();
   void EnsureLayout();
   void CheckRow(int64 row, const char* what) const;
+  void Append(Row row);
   void ApplyScroll();
   int64 CurrentScroll() const;
   void PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow);
@@ -133,8 +137,7 @@ class ListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!impl_ || !index.isValid() || index.row() >= rowCount()) return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-      const auto& cells = impl_->rows[index.row()].cells;
-      return cells.empty() ? QString() : QString::fromStdString(cells[0]);
+      return QString::fromStdString(impl_->rows[index.row()].text);
     }
     return QVariant();
   }
@@ -425,6 +428,18 @@ void Listbox::Impl::EnsureLayout() {
   if (layoutDirty && view) view->doItemsLayout();
 }
 
+void Listbox::Impl::Append(Row row) {
+  const int n = static_cast<int>(rows.size());
+  if (resetPending || !Live()) {
+    rows.push_back(std::move(row));
+  } else {
+    model->beginInsertRows(QModelIndex(), n, n);
+    rows.push_back(std::move(row));
+    model->endInsertRows();
+  }
+  layoutDirty = true;
+}
+
 void Listbox::Impl::CheckRow(int64 row, const char* what) const {
   if (row < 0 || row >= static_cast<int64>(rows.size()))
     throw OutOfBoundsException(String(what) + ": row " + std::to_string(row) + " is out of bounds");
@@ -464,8 +479,8 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
       g.ForeColor = 0x000000;
       bool textDrawn = false;
       Platform::Guard([&] { textDrawn = owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
-      if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].cells.empty()) {
-        QString text = QString::fromStdString(rows[row].cells[0]);
+      if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].text.empty()) {
+        QString text = QString::fromStdString(rows[row].text);
         text = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.width() - static_cast<int>(x) - 2));
         p.setFont(font);
         p.setPen(ToQColor(g.ForeColor));
@@ -570,19 +585,17 @@ Listbox::Listbox() : Control(new ListView) {
 
 Listbox::~Listbox() = default;
 
-void Listbox::AddRow(const String& text) { AddRow(std::vector<String>{text}); }
+void Listbox::AddRow(const String& text) {
+  Row row;
+  row.text = text;
+  impl_->Append(std::move(row));
+}
 
 void Listbox::AddRow(const std::vector<String>& cells) {
-  auto& d = *impl_;
-  const int n = static_cast<int>(d.rows.size());
-  if (d.resetPending || !d.Live()) {
-    d.rows.push_back(Row{cells, Variant()});
-  } else {
-    d.model->beginInsertRows(QModelIndex(), n, n);
-    d.rows.push_back(Row{cells, Variant()});
-    d.model->endInsertRows();
-  }
-  d.layoutDirty = true;
+  Row row;
+  if (!cells.empty()) row.text = cells[0];
+  if (cells.size() > 1) row.more = std::make_unique<std::vector<String>>(cells.begin() + 1, cells.end());
+  impl_->Append(std::move(row));
 }
 
 void Listbox::RemoveRow(int64 row) {
@@ -612,18 +625,24 @@ int64 Listbox::LastRowIndex() const { return static_cast<int64>(impl_->rows.size
 
 String Listbox::Cell(int64 row, int64 column) const {
   impl_->CheckRow(row, "Cell");
-  const auto& cells = impl_->rows[row].cells;
-  if (column < 0 || column >= static_cast<int64>(cells.size())) return String();
-  return cells[column];
+  const Row& r = impl_->rows[row];
+  if (column == 0) return r.text;
+  if (column < 0 || !r.more || column > static_cast<int64>(r.more->size())) return String();
+  return (*r.more)[column - 1];
 }
 
 void Listbox::SetCell(int64 row, int64 column, const String& text) {
   auto& d = *impl_;
   d.CheckRow(row, "Cell");
   if (column < 0) throw OutOfBoundsException("Cell: column " + std::to_string(column) + " is out of bounds");
-  auto& cells = d.rows[row].cells;
-  if (static_cast<int64>(cells.size()) <= column) cells.resize(column + 1);
-  cells[column] = text;
+  Row& r = d.rows[row];
+  if (column == 0) {
+    r.text = text;
+  } else {
+    if (!r.more) r.more = std::make_unique<std::vector<String>>();
+    if (static_cast<int64>(r.more->size()) < column) r.more->resize(column);
+    (*r.more)[column - 1] = text;
+  }
   if (!d.resetPending && d.Live()) {
     QModelIndex i = d.model->index(static_cast<int>(row), 0);
     emit d.model->dataChanged(i, i);

@@ -25,39 +25,36 @@ struct CodePoint {
 // only ever match the very same byte and are never folded.
 constexpr char32_t kInvalidBase = 0x110000;
 
+// The character that starts at byte i (i < n).
+CodePoint DecodeAt(const char* s, size_t n, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return {c, i, 1};
+  size_t len = 0;
+  char32_t cp = 0, min = 0;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  }
+  bool ok = len != 0 && i + len <= n;
+  for (size_t k = 1; ok && k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (ok) return {cp, i, len};
+  return {kInvalidBase + c, i, 1};
+}
+
 std::vector<CodePoint> Decode(const String& s) {
   std::vector<CodePoint> out;
   out.reserve(s.size());
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = s[i];
-    size_t len = 0;
-    char32_t cp = 0, min = 0;
-    if (c < 0x80) {
-      out.push_back({c, i, 1});
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.push_back({cp, i, len});
-      i += len;
-    } else {
-      out.push_back({kInvalidBase + c, i, 1});
-      ++i;
-    }
+  for (size_t i = 0; i < s.size();) {
+    out.push_back(DecodeAt(s.data(), s.size(), i));
+    i += out.back().length;
   }
   return out;
 }
@@ -75,22 +72,45 @@ std::vector<char32_t> Folded(const std::vector<CodePoint>& cps) {
 
 bool IsSpace(char32_t cp) { return cp < kInvalidBase && QChar::isSpace(cp); }
 
+void AppendUtf8(String& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace
 
 namespace Text {
 
 bool EqualsCI(const String& a, const String& b) {
-  // Walk the shared ASCII start byte by byte: a difference there decides at once, and only the
-  // rest from the first non-ASCII character on needs decoding and folding.
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  for (; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if ((x | y) & 0x80) break;
-    if (LowerAscii(static_cast<char>(x)) != LowerAscii(static_cast<char>(y))) return false;
+  // ASCII byte by byte; from a non-ASCII character on, one character of each side at a time,
+  // decoded and folded in place.
+  const size_t na = a.size(), nb = b.size();
+  size_t i = 0, j = 0;
+  while (i < na && j < nb) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (!((x | y) & 0x80)) {
+      if (LowerAscii(x) != LowerAscii(y)) return false;
+      ++i, ++j;
+      continue;
+    }
+    const CodePoint ca = DecodeAt(a.data(), na, i), cb = DecodeAt(b.data(), nb, j);
+    if (Fold(ca.cp) != Fold(cb.cp)) return false;
+    i += ca.length, j += cb.length;
   }
-  if (i == a.size() || i == b.size()) return a.size() == b.size();  // every character folds to one
-  return Folded(Decode(a.substr(i))) == Folded(Decode(b.substr(i)));
+  return i == na && j == nb;  // every character folds to one
 }
 
 int64 IndexOfCI(const String& haystack, const String& needle) {
@@ -130,14 +150,62 @@ String ReplaceAll(const String& text, const String& what, const String& with) {
 }
 
 String Trim(const String& text) {
-  auto cps = Decode(text);
-  size_t first = 0, last = cps.size();
-  while (first < last && IsSpace(cps[first].cp)) ++first;
-  while (last > first && IsSpace(cps[last - 1].cp)) --last;
-  if (first == last) return String();
-  size_t begin = cps[first].offset;
-  size_t end = cps[last - 1].offset + cps[last - 1].length;
+  // One pass, nothing decoded into a buffer: where the first and the last non-space character lie.
+  size_t begin = String::npos, end = 0;
+  for (size_t i = 0; i < text.size();) {
+    const CodePoint c = DecodeAt(text.data(), text.size(), i);
+    if (!IsSpace(c.cp)) {
+      if (begin == String::npos) begin = i;
+      end = i + c.length;
+    }
+    i += c.length;
+  }
+  if (begin == String::npos) return String();
   return text.substr(begin, end - begin);
+}
+
+bool FoldCase(const String& text, String& out) {
+  out.clear();
+  out.reserve(text.size());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(LowerAscii(c));
+      ++i;
+      continue;
+    }
+    const CodePoint cp = DecodeAt(text.data(), n, i);
+    if (cp.cp >= kInvalidBase) return false;
+    AppendUtf8(out, Fold(cp.cp));
+    i += cp.length;
+  }
+  return true;
+}
+
+AnyOfCI::AnyOfCI(const std::vector<String>& needles) {
+  needles_.reserve(needles.size());
+  for (const String& n : needles) {
+    Needle needle{n, String(), false};
+    needle.folded = FoldCase(n, needle.foldedText);
+    needles_.push_back(std::move(needle));
+  }
+}
+
+bool AnyOfCI::FoundIn(const String& text) {
+  if (needles_.empty()) return false;
+  const bool folded = FoldCase(text, buffer_);
+  for (const Needle& n : needles_) {
+    // Both sides valid UTF-8: a match of the folded bytes is a match of the folded characters,
+    // since no character's encoding can start inside another's. Anything else takes the
+    // character-by-character search, where a stray byte only matches itself.
+    if (folded && n.folded) {
+      if (buffer_.find(n.foldedText) != String::npos) return true;
+    } else if (IndexOfCI(text, n.text) >= 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<String> Split(const String& text, const String& separator) {

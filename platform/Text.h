@@ -20,6 +20,28 @@ String ReplaceAll(const String& text, const String& what, const String& with);
 // White space removed at both ends (Unicode white space).
 String Trim(const String& text);
 
+// The text with every character case-folded by the rule of EqualsCI and IndexOfCI, as UTF-8, in
+// `out`. False when the text is not valid UTF-8 (`out` is then unspecified): such texts are only
+// searched character by character.
+bool FoldCase(const String& text, String& out);
+
+// Searches texts for any of a fixed list of needles, ignoring letter case as IndexOfCI does: the
+// needles are folded once, here, and each text once per FoundIn.
+class AnyOfCI {
+ public:
+  explicit AnyOfCI(const std::vector<String>& needles);
+  // True when any needle occurs in the text (an empty needle occurs in every text).
+  bool FoundIn(const String& text);
+
+ private:
+  struct Needle {
+    String text, foldedText;
+    bool folded;
+  };
+  std::vector<Needle> needles_;
+  String buffer_;  // the folded text, its memory kept from one call to the next
+};
+
 // Split at every separator; empty parts are kept. Splitting "" gives one empty part.
 std::vector<String> Split(const String& text, const String& separator);
 

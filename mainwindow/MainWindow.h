@@ -16,6 +16,7 @@ class CustomPopupMenu;
 class Settings;
 class TrackItem;
 namespace Text {
+class AnyOf;
 class AnyOfCI;
 }
 namespace API {
@@ -120,12 +121,14 @@ class MainWindow : public Window {
   void CopyItems(bool all);
   void DownloadAds(API::AdsSocket& sender);
   String FilterWords(const String& text);
+  String FilterWords(const String& text, const Text::AnyOf& wordFilters);
   void HideCopyInfo();
   bool KeepSong(const String& text);
   bool KeepSong(const String& text, Text::AnyOfCI& songFilters);
   void NextBanner();
   void RemoveItems();
   std::vector<String> UsedSongFilters() const;
+  std::vector<String> UsedWordFilters() const;
 
   std::vector<std::shared_ptr<JSONItem>> Banners;
   std::shared_ptr<Picture> CurrentBannerImage;

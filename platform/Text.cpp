@@ -4,6 +4,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -183,29 +184,65 @@ bool FoldCase(const String& text, String& out) {
   return true;
 }
 
-AnyOfCI::AnyOfCI(const std::vector<String>& needles) {
-  needles_.reserve(needles.size());
+AnyOf::AnyOf(const std::vector<String>& needles) : pairs_(65536 / 64, 0) {
   for (const String& n : needles) {
-    Needle needle{n, String(), false};
-    needle.folded = FoldCase(n, needle.foldedText);
-    needles_.push_back(std::move(needle));
+    if (n.empty()) {
+      hasEmpty_ = true;
+    } else if (n.size() == 1) {
+      singles_[static_cast<unsigned char>(n[0])] = true;
+    } else {
+      const unsigned first = static_cast<unsigned char>(n[0]), second = static_cast<unsigned char>(n[1]);
+      const unsigned pair = first << 8 | second;
+      pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+      byFirst_[first].push_back(n);
+    }
   }
 }
 
-bool AnyOfCI::FoundIn(const String& text) {
-  if (needles_.empty()) return false;
-  const bool folded = FoldCase(text, buffer_);
-  for (const Needle& n : needles_) {
-    // Both sides valid UTF-8: a match of the folded bytes is a match of the folded characters,
-    // since no character's encoding can start inside another's. Anything else takes the
-    // character-by-character search, where a stray byte only matches itself.
-    if (folded && n.folded) {
-      if (buffer_.find(n.foldedText) != String::npos) return true;
-    } else if (IndexOfCI(text, n.text) >= 0) {
-      return true;
-    }
+bool AnyOf::FoundIn(std::string_view text) const {
+  if (hasEmpty_) return true;
+  const size_t n = text.size();
+  for (size_t p = 0; p < n; ++p) {
+    const unsigned c = static_cast<unsigned char>(text[p]);
+    if (singles_[c]) return true;
+    if (p + 1 == n) break;
+    const unsigned pair = c << 8 | static_cast<unsigned char>(text[p + 1]);
+    if (!(pairs_[pair / 64] & (std::uint64_t{1} << (pair % 64)))) continue;
+    for (const String& needle : byFirst_[c])
+      if (needle.size() <= n - p && std::memcmp(needle.data(), text.data() + p, needle.size()) == 0) return true;
   }
   return false;
+}
+
+namespace {
+
+std::vector<String> FoldedOrEmpty(const std::vector<String>& needles, std::vector<String>& unfoldable) {
+  std::vector<String> folded;
+  String f;
+  for (const String& n : needles) {
+    if (FoldCase(n, f))
+      folded.push_back(f);
+    else
+      unfoldable.push_back(n);
+  }
+  return folded;
+}
+
+}  // namespace
+
+AnyOfCI::AnyOfCI(const std::vector<String>& needles)
+    : needles_(needles), folded_(FoldedOrEmpty(needles, unfoldable_)) {}
+
+bool AnyOfCI::FoundIn(const String& text) {
+  if (needles_.empty()) return false;
+  // Both sides valid UTF-8: a match of the folded bytes is a match of the folded characters,
+  // since no character's encoding can start inside another's. Anything else takes the
+  // character-by-character search, where a stray byte only matches itself.
+  if (!FoldCase(text, buffer_))
+    return std::any_of(needles_.begin(), needles_.end(), [&](const String& n) { return IndexOfCI(text, n) >= 0; });
+  if (folded_.FoundIn(buffer_)) return true;
+  return std::any_of(unfoldable_.begin(), unfoldable_.end(),
+                     [&](const String& n) { return IndexOfCI(text, n) >= 0; });
 }
 
 std::vector<String> Split(const String& text, const String& separator) {

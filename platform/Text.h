@@ -1,5 +1,8 @@
 // Text helpers. Case-insensitive operations fold full Unicode case (with an ASCII fast path).
 #pragma once
+#include <array>
+#include <string_view>
+
 #include "Core.h"
 
 namespace Text {
@@ -25,20 +28,33 @@ String Trim(const String& text);
 // searched character by character.
 bool FoldCase(const String& text, String& out);
 
-// Searches texts for any of a fixed list of needles, ignoring letter case as IndexOfCI does: the
-// needles are folded once, here, and each text once per FoundIn.
+// Tells whether any of a fixed list of byte strings occurs in a text, exactly (letter case
+// counts), in one pass over the text for the whole list.
+class AnyOf {
+ public:
+  explicit AnyOf(const std::vector<String>& needles);
+  // An empty needle occurs in every text.
+  bool FoundIn(std::string_view text) const;
+
+ private:
+  bool hasEmpty_ = false;
+  std::array<bool, 256> singles_{};             // the one-byte needles
+  std::vector<std::uint64_t> pairs_;           // a bit per first two bytes of the longer needles
+  std::array<std::vector<String>, 256> byFirst_;  // the longer needles by their first byte
+};
+
+// Tells whether any of a fixed list of needles occurs in a text, ignoring letter case as
+// IndexOfCI does: the needles are folded once, here, and each text once per FoundIn.
 class AnyOfCI {
  public:
   explicit AnyOfCI(const std::vector<String>& needles);
-  // True when any needle occurs in the text (an empty needle occurs in every text).
+  // An empty needle occurs in every text.
   bool FoundIn(const String& text);
 
  private:
-  struct Needle {
-    String text, foldedText;
-    bool folded;
-  };
-  std::vector<Needle> needles_;
+  std::vector<String> needles_;
+  std::vector<String> unfoldable_;  // needles that are not valid UTF-8, searched as they are
+  AnyOf folded_;
   String buffer_;  // the folded text, its memory kept from one call to the next
 };
 

@@ -16,8 +16,9 @@ void MainWindow::RefreshListbox() {
   String line;
   String filteredArtist, filteredTitle;
   std::vector<String> cells(1);
-  // The song filters folded for the search once per rebuild, not once per text.
+  // Both filter lists prepared for the search once per rebuild, not once per text.
   Text::AnyOfCI songFilters(s.UseFilters ? UsedSongFilters() : std::vector<String>());
+  Text::AnyOf wordFilters(s.UseFilters ? UsedWordFilters() : std::vector<String>());
 
   for (size_t i = 0; i < items.size(); ++i) {
     TrackItem& item = *items[i];
@@ -28,8 +29,8 @@ void MainWindow::RefreshListbox() {
     if (s.UseFilters) {
       // The song filters judge the tags as stored; the word filters only change what is shown.
       if (!KeepSong(*artist, songFilters) || !KeepSong(*title, songFilters)) continue;
-      filteredArtist = FilterWords(*artist);
-      filteredTitle = FilterWords(*title);
+      filteredArtist = FilterWords(*artist, wordFilters);
+      filteredTitle = FilterWords(*title, wordFilters);
       artist = &filteredArtist;
       title = &filteredTitle;
     }
@@ -70,6 +71,14 @@ std::vector<String> MainWindow::UsedSongFilters() const {
   return used;
 }
 
+// An empty word filter removes nothing.
+std::vector<String> MainWindow::UsedWordFilters() const {
+  std::vector<String> used;
+  for (const String& filter : mySettings->WordFilters)
+    if (!filter.empty()) used.push_back(filter);
+  return used;
+}
+
 bool MainWindow::KeepSong(const String& text) {
   Text::AnyOfCI songFilters(UsedSongFilters());
   return KeepSong(text, songFilters);
@@ -77,7 +86,12 @@ bool MainWindow::KeepSong(const String& text) {
 
 bool MainWindow::KeepSong(const String& text, Text::AnyOfCI& songFilters) { return !songFilters.FoundIn(text); }
 
-String MainWindow::FilterWords(const String& text) {
+String MainWindow::FilterWords(const String& text) { return FilterWords(text, Text::AnyOf(UsedWordFilters())); }
+
+String MainWindow::FilterWords(const String& text, const Text::AnyOf& wordFilters) {
+  // A removal can only bring a filter's text together once something was removed: a text that
+  // holds none of them is only trimmed.
+  if (!wordFilters.FoundIn(text)) return Text::Trim(text);
   const String* current = &text;
   String result;
   for (const String& filter : mySettings->WordFilters) {

@@ -161,13 +161,6 @@ World& TheWorld() {
 
 void Build() {
   auto& world = TheWorld();
-  world.w = MainWindow();
-  Testing::ProcessEvents();
-  world.rssEmptyKB = bench::ProcStatusKB("VmRSS");
-  world.hwmEmptyKB = bench::ProcStatusKB("VmHWM");
-  malloc_trim(0);
-  world.liveEmptyKB = bench::ProcStatusKB("VmRSS");
-
   // 2,000 distinct files, dropped 50 times over: 100,000 items. Every 25th track repeats the one
   // before it, so the doubles test has doubles to hide.
   std::vector<String> files;
@@ -177,12 +170,18 @@ void Build() {
     files.push_back(bench::TempDir() + "/music/" + std::to_string(i) + ".mp3");
     bench::WriteTaggedMp3(files.back(), distinct.back().artist, distinct.back().title);
   }
-  std::vector<String> drop;
-  for (int i = 0; i < kTracks; ++i) {
-    int f = (i % 25 == 24) ? (i - 1) % kDistinctFiles : i % kDistinctFiles;
-    drop.push_back(files[f]);
-    world.tracks.push_back(distinct[f]);
-  }
+  std::vector<int> order;
+  for (int i = 0; i < kTracks; ++i) order.push_back((i % 25 == 24) ? (i - 1) % kDistinctFiles : i % kDistinctFiles);
+  auto drop = std::make_unique<std::vector<String>>();
+  for (int f : order) drop->push_back(files[f]);
+
+  // The memory figures leave out the bench's own data: only the window and the drop are counted.
+  world.w = MainWindow();
+  Testing::ProcessEvents();
+  world.rssEmptyKB = bench::ProcStatusKB("VmRSS");
+  world.hwmEmptyKB = bench::ProcStatusKB("VmHWM");
+  malloc_trim(0);
+  world.liveEmptyKB = bench::ProcStatusKB("VmRSS");
   auto s = world.w->SettingsRecord();
   s->UseFilters = true;
   s->AddIndexNumbers = true;
@@ -191,13 +190,15 @@ void Build() {
   s->WordFilters = kWordFilters;
   s->SongFilters = kSongFilters;
   world.options = {true, true, true, true, kWordFilters, kSongFilters};
-  Testing::DropFiles(*world.w->ItemsListbox(), drop);
+  Testing::DropFiles(*world.w->ItemsListbox(), *drop);
   Testing::ProcessEvents();
   world.rssFullKB = bench::ProcStatusKB("VmRSS");
   world.hwmFullKB = bench::ProcStatusKB("VmHWM");
   // What the window holds once the drop's own buffers are given back.
   malloc_trim(0);
   world.liveFullKB = bench::ProcStatusKB("VmRSS");
+  drop.reset();
+  for (int f : order) world.tracks.push_back(distinct[f]);
   for (int i = 0; i < kAdded; ++i) world.added.push_back(files[(i * 7) % kDistinctFiles]);
 
   // The benchmark is only worth something if both sides build the same rows.

@@ -121,7 +121,7 @@ class MainWindow : public Window {
   void CopyItems(bool all);
   void DownloadAds(API::AdsSocket& sender);
   String FilterWords(const String& text);
-  String FilterWords(const String& text, const Text::AnyOf& wordFilters);
+  void FilterWords(const String& text, const Text::AnyOf& wordFilters, String& result);
   void HideCopyInfo();
   bool KeepSong(const String& text);
   bool KeepSong(const String& text, Text::AnyOfCI& songFilters);

@@ -49,12 +49,13 @@ bool DragItem::NextItem() {
 
 namespace listbox_qt {
 
-// A list may hold a hundred thousand rows: a row is its first cell's text and its tag, and it
+// A list may hold a hundred thousand rows, rebuilt whole at every change: the first cells' texts
+// lie one after another in one store of the list, so a row costs no allocation of its own. A row
 // only carries a vector when a further cell was set.
 struct Row {
-  String text;
-  std::unique_ptr<std::vector<String>> more;  // cells 1 and on
+  size_t offset = 0, length = 0;  // the first cell's text in the list's store
   Variant tag;
+  std::unique_ptr<std::vector<String>> more;  // cells 1 and on
 };
 
 class ListModel;
@@ -91,7 +92,13 @@ struct Listbox::Impl {
   void Flush();
   void EnsureLayout();
   void CheckRow(int64 row, const char* what) const;
-  void Append(Row row);
+  void Append(std::string_view text, std::unique_ptr<std::vector<String>> more);
+  std::string_view TextOf(const Row& r) const { return std::string_view(texts).substr(r.offset, r.length); }
+  void SetText(Row& r, std::string_view text);
+  void Forget(const Row& r);
+  void Compact(const Row* leaving);
+  String texts;        // the first cells' texts
+  size_t garbage = 0;  // bytes of the store that no row uses any more
   void ApplyScroll();
   int64 CurrentScroll() const;
   void PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow);
@@ -137,7 +144,8 @@ class ListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!impl_ || !index.isValid() || index.row() >= rowCount()) return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-      return QString::fromStdString(impl_->rows[index.row()].text);
+      const auto text = impl_->TextOf(impl_->rows[index.row()]);
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return QVariant();
   }
@@ -397,6 +405,7 @@ Listbox::Impl::~Impl() {
     // The view may outlive the list for a moment: leave it a consistent, empty model.
     if (!resetPending) model->beginResetModel();
     rows.clear();
+    texts.clear();
     model->impl_ = nullptr;
     model->endResetModel();
   }
@@ -428,16 +437,42 @@ void Listbox::Impl::EnsureLayout() {
   if (layoutDirty && view) view->doItemsLayout();
 }
 
-void Listbox::Impl::Append(Row row) {
+void Listbox::Impl::Append(std::string_view text, std::unique_ptr<std::vector<String>> more) {
   const int n = static_cast<int>(rows.size());
-  if (resetPending || !Live()) {
-    rows.push_back(std::move(row));
-  } else {
-    model->beginInsertRows(QModelIndex(), n, n);
-    rows.push_back(std::move(row));
-    model->endInsertRows();
-  }
+  const bool announce = !resetPending && Live();
+  if (announce) model->beginInsertRows(QModelIndex(), n, n);
+  Row& row = rows.emplace_back();
+  row.more = std::move(more);
+  SetText(row, text);
+  if (announce) model->endInsertRows();
   layoutDirty = true;
+}
+
+void Listbox::Impl::SetText(Row& r, std::string_view text) {
+  garbage += r.length;
+  r.offset = texts.size();
+  r.length = text.size();
+  texts.append(text);
+}
+
+void Listbox::Impl::Forget(const Row& r) {
+  garbage += r.length;
+  Compact(&r);
+}
+
+// Once most of the store is text that no row uses, the rest is copied together.
+void Listbox::Impl::Compact(const Row* leaving) {
+  if (garbage < 4096 || garbage < texts.size() / 2) return;
+  String kept;
+  kept.reserve(texts.size() - garbage);
+  for (Row& row : rows) {
+    if (&row == leaving) continue;
+    const size_t offset = kept.size();
+    kept.append(TextOf(row));
+    row.offset = offset;
+  }
+  texts.swap(kept);
+  garbage = 0;
 }
 
 void Listbox::Impl::CheckRow(int64 row, const char* what) const {
@@ -479,8 +514,9 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
       g.ForeColor = 0x000000;
       bool textDrawn = false;
       Platform::Guard([&] { textDrawn = owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
-      if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].text.empty()) {
-        QString text = QString::fromStdString(rows[row].text);
+      if (!textDrawn && row < static_cast<int64>(rows.size()) && rows[row].length > 0) {
+        const auto cell = TextOf(rows[row]);
+        QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         text = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.width() - static_cast<int>(x) - 2));
         p.setFont(font);
         p.setPen(ToQColor(g.ForeColor));
@@ -586,21 +622,19 @@ Listbox::Listbox() : Control(new ListView) {
 Listbox::~Listbox() = default;
 
 void Listbox::AddRow(const String& text) {
-  Row row;
-  row.text = text;
-  impl_->Append(std::move(row));
+  impl_->Append(text, nullptr);
 }
 
 void Listbox::AddRow(const std::vector<String>& cells) {
-  Row row;
-  if (!cells.empty()) row.text = cells[0];
-  if (cells.size() > 1) row.more = std::make_unique<std::vector<String>>(cells.begin() + 1, cells.end());
-  impl_->Append(std::move(row));
+  std::unique_ptr<std::vector<String>> more;
+  if (cells.size() > 1) more = std::make_unique<std::vector<String>>(cells.begin() + 1, cells.end());
+  impl_->Append(cells.empty() ? std::string_view() : std::string_view(cells[0]), std::move(more));
 }
 
 void Listbox::RemoveRow(int64 row) {
   auto& d = *impl_;
   d.CheckRow(row, "RemoveRow");
+  d.Forget(d.rows[row]);
   if (d.resetPending || !d.Live()) {
     d.rows.erase(d.rows.begin() + row);
   } else {
@@ -615,6 +649,8 @@ void Listbox::DeleteAllRows() {
   auto& d = *impl_;
   d.BeginReset();
   d.rows.clear();
+  d.texts.clear();
+  d.garbage = 0;
   d.wantedScroll.reset();
   d.layoutDirty = true;
 }
@@ -626,7 +662,7 @@ int64 Listbox::LastRowIndex() const { return static_cast<int64>(impl_->rows.size
 String Listbox::Cell(int64 row, int64 column) const {
   impl_->CheckRow(row, "Cell");
   const Row& r = impl_->rows[row];
-  if (column == 0) return r.text;
+  if (column == 0) return String(impl_->TextOf(r));
   if (column < 0 || !r.more || column > static_cast<int64>(r.more->size())) return String();
   return (*r.more)[column - 1];
 }
@@ -637,7 +673,8 @@ void Listbox::SetCell(int64 row, int64 column, const String& text) {
   if (column < 0) throw OutOfBoundsException("Cell: column " + std::to_string(column) + " is out of bounds");
   Row& r = d.rows[row];
   if (column == 0) {
-    r.text = text;
+    d.SetText(r, text);
+    d.Compact(nullptr);
   } else {
     if (!r.more) r.more = std::make_unique<std::vector<String>>();
     if (static_cast<int64>(r.more->size()) < column) r.more->resize(column);

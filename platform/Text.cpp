@@ -151,25 +151,53 @@ String ReplaceAll(const String& text, const String& what, const String& with) {
 }
 
 String Trim(const String& text) {
-  // One pass, nothing decoded into a buffer: where the first and the last non-space character lie.
-  size_t begin = String::npos, end = 0;
-  for (size_t i = 0; i < text.size();) {
-    const CodePoint c = DecodeAt(text.data(), text.size(), i);
-    if (!IsSpace(c.cp)) {
-      if (begin == String::npos) begin = i;
-      end = i + c.length;
-    }
-    i += c.length;
-  }
-  if (begin == String::npos) return String();
+  size_t begin = 0, end = 0;
+  TrimmedRange(text, begin, end);
   return text.substr(begin, end - begin);
 }
 
-bool FoldCase(const String& text, String& out) {
-  out.clear();
-  out.reserve(text.size());
+void TrimmedRange(std::string_view text, size_t& begin, size_t& end) {
   const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
+  begin = 0;
+  while (begin < n) {
+    const CodePoint c = DecodeAt(text.data(), n, begin);
+    if (!IsSpace(c.cp)) break;
+    begin += c.length;
+  }
+  end = n;
+  // An ASCII byte is always a character of its own, so the end is walked back byte by byte
+  // while it is ASCII; past a non-ASCII byte, where a character starts is only known from the
+  // front.
+  while (end > begin) {
+    const unsigned char c = static_cast<unsigned char>(text[end - 1]);
+    if (c >= 0x80) {
+      size_t last = begin;
+      for (size_t i = begin; i < end;) {
+        const CodePoint cp = DecodeAt(text.data(), end, i);
+        i += cp.length;
+        if (!IsSpace(cp.cp)) last = i;
+      }
+      end = last;
+      break;
+    }
+    if (!IsSpace(c)) break;
+    --end;
+  }
+}
+
+bool FoldCase(const String& text, String& out) {
+  const size_t n = text.size();
+  out.resize(n);
+  // ASCII in place, byte for byte; from the first other byte on, character by character.
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) break;
+    out[i] = static_cast<char>(LowerAscii(c));
+  }
+  if (i == n) return true;
+  out.resize(i);
+  while (i < n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       out += static_cast<char>(LowerAscii(c));

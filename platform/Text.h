@@ -22,6 +22,8 @@ String ReplaceAll(const String& text, const String& what, const String& with);
 
 // White space removed at both ends (Unicode white space).
 String Trim(const String& text);
+// Where the text that Trim keeps lies: bytes [begin, end).
+void TrimmedRange(std::string_view text, size_t& begin, size_t& end);
 
 // The text with every character case-folded by the rule of EqualsCI and IndexOfCI, as UTF-8, in
 // `out`. False when the text is not valid UTF-8 (`out` is then unspecified): such texts are only

@@ -29,8 +29,8 @@ void MainWindow::RefreshListbox() {
     if (s.UseFilters) {
       // The song filters judge the tags as stored; the word filters only change what is shown.
       if (!KeepSong(*artist, songFilters) || !KeepSong(*title, songFilters)) continue;
-      filteredArtist = FilterWords(*artist, wordFilters);
-      filteredTitle = FilterWords(*title, wordFilters);
+      FilterWords(*artist, wordFilters, filteredArtist);
+      FilterWords(*title, wordFilters, filteredTitle);
       artist = &filteredArtist;
       title = &filteredTitle;
     }
@@ -86,19 +86,27 @@ bool MainWindow::KeepSong(const String& text) {
 
 bool MainWindow::KeepSong(const String& text, Text::AnyOfCI& songFilters) { return !songFilters.FoundIn(text); }
 
-String MainWindow::FilterWords(const String& text) { return FilterWords(text, Text::AnyOf(UsedWordFilters())); }
+String MainWindow::FilterWords(const String& text) {
+  String result;
+  FilterWords(text, Text::AnyOf(UsedWordFilters()), result);
+  return result;
+}
 
-String MainWindow::FilterWords(const String& text, const Text::AnyOf& wordFilters) {
+void MainWindow::FilterWords(const String& text, const Text::AnyOf& wordFilters, String& result) {
+  size_t begin = 0, end = 0;
   // A removal can only bring a filter's text together once something was removed: a text that
   // holds none of them is only trimmed.
-  if (!wordFilters.FoundIn(text)) return Text::Trim(text);
-  const String* current = &text;
-  String result;
+  if (!wordFilters.FoundIn(text)) {
+    Text::TrimmedRange(text, begin, end);
+    result.assign(text, begin, end - begin);
+    return;
+  }
+  String current = text;
   for (const String& filter : mySettings->WordFilters) {
     if (filter.empty()) continue;
-    if (current->find(filter) == String::npos) continue;  // spares the copy in the common case
-    result = Text::ReplaceAll(*current, filter, "");
-    current = &result;
+    if (current.find(filter) == String::npos) continue;  // spares the copy in the common case
+    current = Text::ReplaceAll(current, filter, "");
   }
-  return Text::Trim(*current);
+  Text::TrimmedRange(current, begin, end);
+  result.assign(current, begin, end - begin);
 }

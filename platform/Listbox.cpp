@@ -70,6 +70,8 @@ using namespace listbox_qt;
 struct Listbox::Impl {
   Listbox& owner;
   std::vector<Row> rows;
+  String texts;        // the rows' first cells, one after another
+  size_t garbage = 0;  // bytes of the store that no row uses any more
   QPointer<ListView> view;
   QPointer<ListModel> model;
   QPointer<CellDelegate> delegate;
@@ -97,8 +99,6 @@ struct Listbox::Impl {
   void SetText(Row& r, std::string_view text);
   void Forget(const Row& r);
   void Compact(const Row* leaving);
-  String texts;        // the first cells' texts
-  size_t garbage = 0;  // bytes of the store that no row uses any more
   void ApplyScroll();
   int64 CurrentScroll() const;
   void PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow);
@@ -621,9 +621,7 @@ Listbox::Listbox() : Control(new ListView) {
 
 Listbox::~Listbox() = default;
 
-void Listbox::AddRow(const String& text) {
-  impl_->Append(text, nullptr);
-}
+void Listbox::AddRow(const String& text) { impl_->Append(text, nullptr); }
 
 void Listbox::AddRow(const std::vector<String>& cells) {
   std::unique_ptr<std::vector<String>> more;
@@ -648,8 +646,15 @@ void Listbox::RemoveRow(int64 row) {
 void Listbox::DeleteAllRows() {
   auto& d = *impl_;
   d.BeginReset();
-  d.rows.clear();
-  d.texts.clear();
+  // The memory stays for the next rebuild of about the same size, not after the list shrank.
+  if (d.rows.capacity() > 2 * d.rows.size() + 1024)
+    std::vector<Row>().swap(d.rows);
+  else
+    d.rows.clear();
+  if (d.texts.capacity() > 2 * d.texts.size() + 65536)
+    String().swap(d.texts);
+  else
+    d.texts.clear();
   d.garbage = 0;
   d.wantedScroll.reset();
   d.layoutDirty = true;

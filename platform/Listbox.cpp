@@ -597,7 +597,8 @@ void Listbox::DeleteAllRows() {
   auto& d = *impl_;
   d.BeginReset();
   d.rows.clear();
-  d.wantedScroll.reset();
+  // An emptied list shows from its top, as a person sees it; a rebuild sets its position back.
+  d.wantedScroll = 0;
   d.layoutDirty = true;
 }
 

@@ -188,12 +188,12 @@ void Label::SetTextAlignment(int alignment) {
 
 void Label::SetFontName(const String& name) {
   QFont f = Widget()->font();
-  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  f.setFamily(MakeFont(name, 0).family());
   Widget()->setFont(f);
 }
 void Label::SetFontSize(double pixels) {
   QFont f = Widget()->font();
-  QFont def = MakeFont("System", pixels, false, false, false);
+  QFont def = MakeFont("System", pixels);
   if (def.pixelSize() > 0) f.setPixelSize(def.pixelSize());
   else f.setPointSizeF(def.pointSizeF());
   Widget()->setFont(f);
@@ -235,7 +235,7 @@ void TextArea::SetHasBorder(bool on) {
 }
 void TextArea::SetFontName(const String& name) {
   QFont f = Widget()->font();
-  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  f.setFamily(MakeFont(name, 0).family());
   Widget()->setFont(f);
 }
 void TextArea::SetFontSize(double pixels) {

@@ -651,7 +651,8 @@ void Listbox::DeleteAllRows() {
   else
     d.texts.clear();
   d.garbage = 0;
-  d.wantedScroll.reset();
+  // An emptied list shows from its top, as a person sees it; a rebuild sets its position back.
+  d.wantedScroll = 0;
   d.layoutDirty = true;
 }
 

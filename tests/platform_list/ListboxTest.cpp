@@ -224,6 +224,15 @@ TEST_F(ListboxTest, ScrollPositionIsSetBackAfterARebuildAndClamped) {
   EXPECT_EQ(list->ScrollPosition(), 0);
   Rebuild(0);
   EXPECT_EQ(list->ScrollPosition(), 0);
+
+  // Emptying and refilling alone starts from the top: the position comes back only by setting it.
+  Rebuild(1000);
+  list->SetScrollPosition(500);
+  list->DeleteAllRows();
+  for (int i = 0; i < 1000; ++i) list->AddRow("row " + Text::Str(i));
+  EXPECT_EQ(list->ScrollPosition(), 0);
+  Testing::ProcessEvents();
+  EXPECT_EQ(list->ScrollPosition(), 0);
 }
 
 TEST(ListboxBeforeShow, ScrollPositionSetBeforeTheWindowIsShownIsApplied) {

@@ -31,7 +31,7 @@ class CopySaveTest : public PlaylistTest {
 };
 
 TEST_F(CopySaveTest, CopyButtonCopiesAllRowsEvenWithASelection) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks(Five);
   Select({1, 3});
   EXPECT_FALSE(LabelVisible()) << "hidden when the window opens";
@@ -43,7 +43,7 @@ TEST_F(CopySaveTest, CopyButtonCopiesAllRowsEvenWithASelection) {
 }
 
 TEST_F(CopySaveTest, ContextualCopyTakesTheSelectedRowsInListOrder) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}});
   Select({2, 0});
   ContextChoose("Copy");
@@ -55,7 +55,7 @@ TEST_F(CopySaveTest, ContextualCopyTakesTheSelectedRowsInListOrder) {
 }
 
 TEST_F(CopySaveTest, OneRowCopiesAndSavesAsItsTextAlone) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks({{"Die Ärzte", "Männer sind Schweine"}});
   Press(*w->CopyButton());
   EXPECT_EQ("1. Die Ärzte - Männer sind Schweine", ClipboardText());
@@ -93,7 +93,7 @@ TEST_F(CopySaveTest, TwoCopiesThreeSecondsApartHideTwoSecondsAfterTheSecond) {
 }
 
 TEST_F(CopySaveTest, SaveWritesAllRowsToTheChosenFile) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}});
   Select({1});
   const String path = Support::TempDir() + "/list.txt";
@@ -160,7 +160,7 @@ class ReadOnlyFolder {
 };
 
 TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}});
   Select({0});
 
@@ -192,7 +192,7 @@ TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
 }
 
 TEST_F(CopySaveTest, BackspaceAndDeleteRemoveTheSelectedRowsAndRenumber) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks(Five);
   const int64 resets = Testing::ListModelResets(*list);
   Testing::PressKey(*list, "Backspace");

@@ -7,13 +7,17 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Seams.h"
 #include "Text.h"
 
@@ -131,14 +135,22 @@ void FolderItem::CopyTo(const FolderItem& folder) const {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-void FolderItem::Rename(const String& newName) const {
+void FolderItem::Rename(const String& newName, bool replace) const {
   if (IsResourcePath(path_)) throw IOException("Cannot rename " + path_ + ": the embedded resources are read-only");
   if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != String::npos)
     throw IOException("Cannot rename " + path_ + ": \"" + newName + "\" is not a plain file name");
   auto parent = Parent();
   if (!parent) throw IOException("Cannot rename " + path_);
   const String target = parent->Child(newName)->NativePath();
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
+  int done = replace ? ::rename(path_.c_str(), target.c_str())
+                     : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (done != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace rename: check first, then rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) errno = EEXIST;
+    else done = ::rename(path_.c_str(), target.c_str());
+  }
+  if (done != 0) {
     int err = errno;
     throw IOException("Cannot rename " + path_ + " to " + target + ": " + std::strerror(err), err);
   }
@@ -185,17 +197,61 @@ std::shared_ptr<FolderItem> Resources() {
 
 }  // namespace SpecialFolder
 
+bool ReadRegularFile(const String& path, QByteArray& bytes, String& why, int& errorNumber) {
+  why.clear();
+  errorNumber = 0;
+  if (IsResourcePath(path)) {
+    QFile f(Q(path));
+    if (QFileInfo(f).isDir()) {
+      why = "it is a folder";
+      errorNumber = EISDIR;
+      return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+      why = S(f.errorString());
+      return false;
+    }
+    bytes = f.readAll();
+    return true;
+  }
+  // Non-blocking, so that opening a pipe cannot wait for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    errorNumber = errno;
+    why = std::strerror(errorNumber);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errorNumber = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      errorNumber = errno;
+      why = std::strerror(errorNumber);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<qsizetype>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
 std::shared_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file) {
   const String path = file.NativePath();
-  if (file.IsFolder()) throw IOException("Cannot open " + path + ": it is a folder", EISDIR);
-  QFile f(Q(path));
-  errno = 0;
-  if (!f.open(QIODevice::ReadOnly)) {
-    int err = IsResourcePath(path) ? 0 : errno;
-    throw IOException("Cannot open " + path + ": " + S(f.errorString()), err);
-  }
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) throw IOException("Cannot read " + path + ": " + S(f.errorString()));
+  QByteArray bytes;
+  String why;
+  int err = 0;
+  if (!ReadRegularFile(path, bytes, why, err)) throw IOException("Cannot open " + path + ": " + why, err);
   auto stream = std::make_shared<TextInputStream>();
   stream->data_.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
   return stream;
@@ -240,6 +296,9 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
   if (IsResourcePath(path)) throw IOException("Cannot create " + path + ": the embedded resources are read-only");
   auto impl = std::make_unique<Impl>(Q(path));
   impl->path = path;
+  // A folder the user may not write to can still hold a file they may: with no room for the
+  // temporary file, the text goes straight into the file.
+  impl->file.setDirectWriteFallback(true);
   errno = 0;
   if (!impl->file.open(QIODevice::WriteOnly)) {
     int err = errno;

@@ -280,7 +280,7 @@ String TextInputStream::ReadLine() {
 bool TextInputStream::EndOfFile() const { return pos_ >= data_.size(); }
 
 struct TextOutputStream::Impl {
-  explicit Impl(const QString& path) : file(path) {}
+  explicit Impl(const QString& target) : file(target) {}
   QSaveFile file;
   String path;
   bool closed = false;

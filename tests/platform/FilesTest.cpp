@@ -201,7 +201,7 @@ TEST(TextInputStream, OnlyRegularFilesOpen) {
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
   ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
   ::alarm(30);  // a stream or reader that waits on a pipe would otherwise hang the test for ever
-  for (const String path : {dir + "/pipe", String("/dev/zero"), String("/dev/null"), socketPath}) {
+  for (const String& path : {dir + "/pipe", String("/dev/zero"), String("/dev/null"), socketPath}) {
     SCOPED_TRACE(path);
     EXPECT_THROW(TextInputStream::Open(FolderItem(path)), IOException);
     EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);

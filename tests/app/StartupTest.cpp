@@ -113,7 +113,8 @@ TEST(SingleInstance, AMissingTemporaryFolderDoesNotStopTheStart) {
   Instance first(root);  // TMPDIR names a folder that does not exist
   EXPECT_EQ(-1, first.WaitExit(3000)) << "the program must start without a temporary folder";
   for (int i = 0; i < 2; ++i) {
-    if (!before[i]) EXPECT_FALSE(std::filesystem::exists(inRoot[i])) << inRoot[i];
+    if (before[i]) continue;
+    EXPECT_FALSE(std::filesystem::exists(inRoot[i])) << inRoot[i];
   }
 }
 

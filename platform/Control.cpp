@@ -71,7 +71,16 @@ void Control::SetMouseCursor(::MouseCursor cursor) {
 }
 
 void Control::SetFocus() {
-  if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+  QWidget* w = Widget();
+  if (!w) return;
+  // Qt hands the focus to any widget that asks; a control that cannot take it must not, or keys
+  // meant for the focused list would go nowhere.
+  if (auto* canvas = dynamic_cast<const Canvas*>(this)) {
+    if (!canvas->AllowFocus) return;
+  } else if (w->focusPolicy() == Qt::NoFocus) {
+    return;
+  }
+  w->setFocus(Qt::OtherFocusReason);
 }
 bool Control::HasFocus() const { return Widget() && Widget()->hasFocus(); }
 

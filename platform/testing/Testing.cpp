@@ -77,13 +77,25 @@ void ContextClick(Control& c, int x, int y) {
   QApplication::sendEvent(w, &e);
 }
 
-void PressKey(Control& c, const String& key) {
+namespace {
+void SendKey(QWidget* w, const String& key);
+}
+
+void PressKey(Control& c, const String& key) { SendKey(c.Widget(), key); }
+
+void PressKeyInWindow(Window& w, const String& key) {
+  QWidget* top = w.Widget();
+  QWidget* target = top->focusWidget();
+  SendKey(target ? target : top, key);
+}
+
+namespace {
+void SendKey(QWidget* w, const String& key) {
   static const std::map<String, std::pair<Qt::Key, const char*>> named = {
       {"Backspace", {Qt::Key_Backspace, "\x08"}}, {"Delete", {Qt::Key_Delete, "\x7f"}},
       {"Up", {Qt::Key_Up, ""}},       {"Down", {Qt::Key_Down, ""}},
       {"Left", {Qt::Key_Left, ""}},   {"Right", {Qt::Key_Right, ""}},
       {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}};
-  QWidget* w = c.Widget();
   Qt::Key k;
   QString text;
   auto it = named.find(key);
@@ -99,6 +111,7 @@ void PressKey(Control& c, const String& key) {
   QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
   QApplication::sendEvent(w, &release);
 }
+}  // namespace
 
 void TypeText(Control& c, const String& text) { QTest::keyClicks(c.Widget(), Q(text)); }
 

@@ -24,6 +24,9 @@ void ContextClick(Control& c, int x, int y);
 // Keys by name: "Backspace", "Delete", "Up", "Down", "Left", "Right", "Return", "Tab", or one character.
 void PressKey(Control& c, const String& key);
 void TypeText(Control& c, const String& text);
+// A key pressed while w is in front: it goes to the control that holds w's keyboard focus (to
+// the window itself when none does), as the platform routes it.
+void PressKeyInWindow(Window& w, const String& key);
 
 // A real drop of files (text/uri-list of file URLs), or of plain text.
 void DropFiles(Listbox& list, const std::vector<String>& paths);

@@ -38,14 +38,25 @@ String StripTrailingSlashes(String path) {
   return path;
 }
 
-// "Text files (*.txt)" is passed on as it is; ".txt" or ".txt; .m3u" becomes "(*.txt *.m3u)".
+// "Text files (*.txt)" is passed on as it is; ".txt" becomes "Text files (*.txt)" and
+// ".txt; .m3u" "Files (*.txt *.m3u)": a filter the user can read.
 QString DialogFilter(const String& filter) {
   if (filter.empty() || filter.find('(') != String::npos) return Q(filter);
   FileType type;
   type.Extensions = filter;
   QStringList patterns;
   for (const auto& ext : type.ExtensionList()) patterns << "*." + Q(ext);
-  return patterns.isEmpty() ? QString() : "(" + patterns.join(' ') + ")";
+  if (patterns.isEmpty()) return QString();
+  const QString label = patterns == QStringList{"*.txt"} ? "Text files" : "Files";
+  return label + " (" + patterns.join(' ') + ")";
+}
+
+// Where a save dialog starts: the user's documents folder, else the home folder (never the
+// program's working folder, which for a program started from a menu is often "/").
+QString SaveDialogFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
 }
 
 }  // namespace
@@ -159,8 +170,7 @@ void FolderItem::Rename(const String& newName, bool replace) const {
 std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter, const String& defaultName) {
   auto& hooks = Seams::Current();
   if (hooks.saveFileDialog) return hooks.saveFileDialog(filter, defaultName);
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString proposed = documents.isEmpty() ? Q(defaultName) : documents + "/" + Q(defaultName);
+  QString proposed = QDir(SaveDialogFolder()).filePath(Q(defaultName));
   QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, DialogFilter(filter));
   if (chosen.isEmpty()) return nullptr;
   return std::make_shared<FolderItem>(S(chosen));

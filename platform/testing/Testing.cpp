@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "../Application.h"
+#include "../Files.h"
+#include "../Seams.h"
 #include "../QtSupport.h"
 
 namespace Testing {
@@ -124,6 +129,33 @@ std::shared_ptr<Picture> Render(Control& c) {
 
 std::shared_ptr<Picture> Render(Window& w) {
   return std::make_shared<Picture>(w.ContentWidget()->grab().toImage());
+}
+
+SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultName) {
+  SaveDialogOffer offer;
+  auto seam = std::move(Seams::Current().saveFileDialog);
+  Seams::Current().saveFileDialog = nullptr;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      offer.Shown = true;
+      offer.Folder = S(dialog->directory().absolutePath());
+      const QStringList selected = dialog->selectedFiles();
+      if (!selected.isEmpty()) offer.FileName = S(QFileInfo(selected.first()).fileName());
+      for (const auto& f : dialog->nameFilters()) offer.Filters.push_back(S(f));
+      poll.stop();
+      dialog->reject();
+      return;
+    }
+  });
+  poll.start(10);
+  auto chosen = FolderItem::ShowSaveFileDialog(filter, defaultName);
+  poll.stop();
+  Seams::Current().saveFileDialog = std::move(seam);
+  if (chosen) throw RuntimeException("the save dialog was not cancelled");
+  return offer;
 }
 
 void ChooseMenuItem(Window& w, const String& itemName) {

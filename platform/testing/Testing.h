@@ -36,6 +36,16 @@ void DropText(Listbox& list, const String& text);
 std::shared_ptr<Picture> Render(Control& c);
 std::shared_ptr<Picture> Render(Window& w);  // the content area
 
+// Shows the real save dialog (not the seam's) for FolderItem::ShowSaveFileDialog, reads what it
+// offers and cancels it.
+struct SaveDialogOffer {
+  String Folder;     // the folder it opens in
+  String FileName;   // the proposed file name
+  std::vector<String> Filters;
+  bool Shown = false;
+};
+SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultName);
+
 // Triggers the menu bar's item of that name in w, as a person choosing it.
 void ChooseMenuItem(Window& w, const String& itemName);
 // The texts of the menus shown in w's menu bar, e.g. "&File"; each with its entries' texts and

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Seams.h"
+#include "platform/testing/Testing.h"
 #include "support/Support.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +152,38 @@ TEST(FolderItem, SaveDialogAsksTheSeam) {
   EXPECT_EQ(Support::Seen().saveDialogs[0], (std::pair<String, String>(".txt", "Playlist.txt")));
   Support::AnswerSaveDialog("");
   EXPECT_EQ(FolderItem::ShowSaveFileDialog(".txt", "Playlist.txt"), nullptr);
+}
+
+// The real dialog opens in the documents folder, else at home, never in the working folder, and
+// names its filter.
+TEST(FolderItem, SaveDialogOpensInDocumentsElseHome) {
+  const String home = Support::TempDir() + "/home";
+  fs::create_directories(home);
+  fs::create_directories(Support::TempDir() + "/config");
+  const char* names[] = {"HOME", "XDG_CONFIG_HOME"};
+  std::vector<std::optional<String>> saved;
+  for (auto name : names) saved.push_back(getenv(name) ? std::optional<String>(getenv(name)) : std::nullopt);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Support::TempDir() + "/config").c_str(), 1);
+  const String working = fs::current_path();
+  fs::current_path("/");
+
+  auto offer = Testing::OfferOfSaveDialog(".txt", "My Vorlyn Playlist.txt");
+  EXPECT_TRUE(offer.Shown);
+  EXPECT_EQ(offer.Folder, home) << "no documents folder: home";
+  EXPECT_EQ(offer.FileName, "My Vorlyn Playlist.txt");
+  EXPECT_EQ(offer.Filters, std::vector<String>{"Text files (*.txt)"});
+
+  fs::create_directories(home + "/Documents");
+  offer = Testing::OfferOfSaveDialog(".txt", "My Vorlyn Playlist.txt");
+  EXPECT_EQ(offer.Folder, home + "/Documents");
+  EXPECT_EQ(offer.FileName, "My Vorlyn Playlist.txt");
+
+  fs::current_path(working);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+    else unsetenv(names[i]);
+  }
 }
 
 TEST(FileType, ExtensionListDropsDotsAndBlanks) {

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -8,6 +9,7 @@
 
 #include "Files.h"
 #include "QtSupport.h"
+#include "RegularFile.h"
 #include "Seams.h"
 
 QFont MakeFont(const String& family, double size, FontStyle style) {
@@ -48,7 +50,13 @@ std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
-  QImageReader reader(QString::fromStdString(file.NativePath()));
+  // A pipe or device under a picture's name is no picture; reading it could wait for ever.
+  QByteArray bytes;
+  String why;
+  int err = 0;
+  if (!ReadRegularFile(file.NativePath(), bytes, why, err)) return nullptr;
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   QImage img = reader.read();
   if (img.isNull()) return nullptr;

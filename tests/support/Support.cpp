@@ -1,6 +1,11 @@
 #include "support/Support.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +121,35 @@ String ReadFile(const String& path) {
 }
 
 bool FileExists(const String& path) { return fs::exists(path); }
+
+std::pair<unsigned, unsigned> UnprivilegedIds() {
+  const passwd* pw = getpwnam("nobody");
+  return pw ? std::make_pair(unsigned(pw->pw_uid), unsigned(pw->pw_gid)) : std::make_pair(65534u, 65534u);
+}
+
+int RunUnprivileged(const std::function<int()>& fn) {
+  ::chmod(g_tempDir.c_str(), 0755);
+  if (geteuid() != 0) return fn();
+  auto [uid, gid] = UnprivilegedIds();
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int code = 98;
+    if (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0) {
+      try {
+        code = fn();
+      } catch (...) {
+        code = 99;
+      }
+    }
+    fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 Recorded& Seen() { return g_seen; }
 void AnswerSaveDialog(const String& path) { g_saveAnswers.assign(1, path); }

@@ -20,6 +20,13 @@ String Fixture(const String& name);
 // Copies a fixture into dir under newName (or its own name); answers the copy's path.
 String CopyFixture(const String& name, const String& dir, const String& newName = "");
 void WriteFile(const String& path, const String& content);
+// Runs fn as an unprivileged user, so that permissions really apply: in a child process that
+// becomes "nobody" when the tests run as root (root passes every permission check), in this
+// process otherwise. Answers fn's result, or -1 when the child did not end normally. The test's
+// temporary folder is opened up (0755) so that the child can reach it.
+int RunUnprivileged(const std::function<int()>& fn);
+// The user and group ids RunUnprivileged's child takes ("nobody").
+std::pair<unsigned, unsigned> UnprivilegedIds();
 String ReadFile(const String& path);
 bool FileExists(const String& path);
 

@@ -19,7 +19,7 @@ void SetUpApplication(class App& app) {
   app.MinorVersion = 0;
   app.BugVersion = 1;
   app.NonReleaseVersion = 8;
-  app.StageCode = 3;
+  app.StageCode = BuildStageCode();
   app.Version = "2.0.1.8";
   app.ProductName = "Vorlyn 2";
   app.SetMenuBar(MainMenuBar());

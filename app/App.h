@@ -15,5 +15,8 @@ class App : public Application {
 // The application object; nullptr before start-up registers it.
 std::shared_ptr<class App> App();
 
+// The stage code this build was configured with.
+int64 BuildStageCode();
+
 // Gives a new application object its version data and menu bar (start-up does this once).
 void SetUpApplication(class App& app);

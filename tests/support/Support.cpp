@@ -34,7 +34,7 @@ void InstallFakes() {
   h.lockFolder = g_tempDir + "/lock";
   // No test reaches the real backend: a window opened by a test posts its launch report and its
   // update check to a local port where nothing listens, unless the test runs its own server.
-  h.backendBaseURL = "http://127.0.0.1:1";
+  h.backendBaseURL = kNoBackend;
   fs::create_directories(h.applicationDataRoot);
   fs::create_directories(h.sharedPreferencesRoot);
   fs::create_directories(h.lockFolder);

@@ -9,6 +9,9 @@
 
 namespace Support {
 
+// The backend base address every test starts with: a local port where nothing listens.
+inline constexpr const char* kNoBackend = "http://127.0.0.1:1";
+
 // Registers a fresh application object (version data, menu bar) and makes the file types; the
 // registration ends with the test.
 void StartApplication();

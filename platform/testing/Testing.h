@@ -12,6 +12,8 @@ namespace Testing {
 // Sets the offscreen platform and makes the GUI application object.
 void InitApplication(int& argc, char** argv);
 void ProcessEvents(int ms = 0);
+// Processes events until cond holds or timeoutMs has passed; answers cond's last value.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs);
 
 // Mouse, at control coordinates; the release goes where the platform sends it (the pressing widget).
 void MousePress(Control& c, int x, int y, bool right = false);

@@ -158,12 +158,20 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 6; }, 15000));
   Testing::ProcessEvents(1000);  // the failures end within this, except the one that never answers
 
+  EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
+  EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
+  for (const char* name : {"cut.png", "error.png", "nobody.png", "never.png"})
+    EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
+  EXPECT_EQ(7u, w->BannerList().size());
+
+  // Once the window is gone, so is the download still waiting, with whatever it had begun.
+  w->Close();
+  w.reset();
+  Testing::ProcessEvents(300);
   before.push_back("good.png");
   std::sort(before.begin(), before.end());
   EXPECT_EQ(before, Listing(AdsDir()));
   EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
-  EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
-  EXPECT_EQ(7u, w->BannerList().size());
 }
 
 // An image already in the ads folder (a shipped one, or one of an earlier run) is replaced whole

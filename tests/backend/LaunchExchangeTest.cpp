@@ -4,6 +4,7 @@
 
 #include "OnlineTestSupport.h"
 #include "backend/AdsSocket.h"
+#include "controls/CustomCheckbox.h"
 #include "platform/JSONItem.h"
 #include "settings/Settings.h"
 

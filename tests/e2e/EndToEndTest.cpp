@@ -134,8 +134,10 @@ class Backend {
         res.set_content(bytes, "image/png");
       });
     }
-    server_.set_keep_alive_max_count(1);
-    server_.set_read_timeout(2);
+    // Connections stay open until the program closes them: the side that closes first keeps the
+    // port in TIME_WAIT, and that must not be port 3000, or a second run soon after would find it taken.
+    server_.set_keep_alive_max_count(1000);
+    server_.set_keep_alive_timeout(60);
     bound_ = server_.bind_to_port("127.0.0.1", kPort);
     if (bound_) thread_ = std::thread([this] { server_.listen_after_bind(); });
   }

@@ -239,7 +239,8 @@ int64 CurlRequest::ParseStatusCode(const String& line) {
   if (sep == String::npos) return -1;
   size_t end = trimmed.find_first_of(" \t", sep + 1);
   String word = trimmed.substr(sep + 1, end == String::npos ? String::npos : end - sep - 1);
-  return LeadingInteger(word);
+  int64 code = LeadingInteger(word);
+  return code < 0 ? -1 : code;  // "HTTP/1.1 -5" names no status
 }
 
 void CurlRequest::ParseResponse(const String& output) {

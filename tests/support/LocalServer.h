@@ -36,6 +36,16 @@ class LocalServer {
     Mode mode = Mode::Normal;
     int delayMs = 0;
     size_t splitAt = 0;
+
+    static Response With(int status, String body, Mode mode = Mode::Normal, int delayMs = 0, size_t splitAt = 0) {
+      Response r;
+      r.status = status;
+      r.body = std::move(body);
+      r.mode = mode;
+      r.delayMs = delayMs;
+      r.splitAt = splitAt;
+      return r;
+    }
   };
   using Handler = std::function<Response(const Request&)>;
 

@@ -91,6 +91,25 @@ TEST_P(Online, NewerSetIsSavedWhenTheWindowCloses) {
   EXPECT_EQ(JSONItem::Parse(reply)->ToString(), saved->Child("Banners")->ToString());
 }
 
+// Closing the window removes its download handler: a reply that comes later still stores the set
+// in the settings object, but starts no download and adds nothing to the rotation.
+TEST_P(Online, ReplyAfterTheWindowClosedDownloadsNothing) {
+  StoreBannerSet(5, "[]");
+  LocalServer::Response late = Reply(R"({"date": 6, "ads": [)" + Ad("a.png", Img("a.png")) + "]}");
+  late.mode = LocalServer::Mode::Delay;
+  late.delayMs = 300;
+  server.Route("POST", "/backend/launch", late);
+  server.Route("GET", "/img/a.png", Image(BackendTest::SolidPNG(5, 5, 0x123456)));
+
+  auto w = MainWindow();
+  w->Close();
+  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 10000));
+  Testing::ProcessEvents(300);
+  EXPECT_TRUE(w->BannerList().empty());
+  EXPECT_EQ(0u, ImageRequests());
+  EXPECT_FALSE(Support::FileExists(BackendTest::AdsDir() + "/a.png"));
+}
+
 // A backend that takes the requests and never answers: the window opens and works at once, nothing
 // is shown, and closing it saves the settings without waiting.
 TEST_P(Online, BackendThatNeverAnswers) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "Entry.h"
 #include "Exceptions.h"
 #include "QtSupport.h"
 
@@ -36,17 +37,15 @@ int64 ExitCodeOf(const QProcess* p) {
 // Raises one of the owner's events through the guard, unless the owner is gone. The impl stays
 // alive while its handler runs, so releasing the Shell from inside a handler is safe.
 void Dispatch(const std::weak_ptr<Shell::Impl>& weak, Event<void(Shell&)> Shell::*event) {
-  Platform::Guard([&] {
-    auto impl = weak.lock();
-    if (!impl || !impl->owner) return;
-    struct Depth {
-      int& n;
-      explicit Depth(int& d) : n(d) { ++n; }
-      ~Depth() { --n; }
-    } depth(impl->dispatching);
-    Shell* shell = impl->owner;
-    (shell->*event).Raise(*shell);
-  });
+  auto impl = weak.lock();
+  if (!impl || !impl->owner) return;
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  } depth(impl->dispatching);
+  Shell* shell = impl->owner;
+  (shell->*event).Raise(*shell);
 }
 
 }  // namespace
@@ -73,8 +72,9 @@ void Shell::Execute(const String& commandLine) {
 
   if (ExecuteMode == ExecuteModes::Asynchronous) {
     std::weak_ptr<Impl> weak = impl_;
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [weak] { Dispatch(weak, &Shell::DataAvailable); });
-    QObject::connect(p, &QProcess::finished, p, [weak] { Dispatch(weak, &Shell::Completed); });
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                     Platform::Guarded([weak] { Dispatch(weak, &Shell::DataAvailable); }));
+    QObject::connect(p, &QProcess::finished, p, Platform::Guarded([weak] { Dispatch(weak, &Shell::Completed); }));
   }
   p->start();
   if (!p->waitForStarted(10000)) {

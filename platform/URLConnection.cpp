@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Application.h"
+#include "Entry.h"
 #include "QtSupport.h"
 
 struct URLConnection::Impl {
@@ -130,37 +131,35 @@ void URLConnection::Start(const String& method, const String& urlText, std::shar
   }
 
   std::weak_ptr<Impl> weak = impl_;
-  QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply, transfer] {
+  QObject::connect(reply, &QNetworkReply::finished, reply, Platform::Guarded([weak, reply, transfer] {
     reply->deleteLater();
-    Platform::Guard([&] {
-      bool replied = !transfer->timedOut && HasHTTPReply(reply);
-      int64 status = replied ? StatusOf(reply) : 0;
-      String content;
-      if (transfer->file) {
-        SpoolToFile(reply, *transfer);
-        if (replied && status == 200) {
-          // An empty body still makes an (empty) file; a file that cannot be written is a failure.
-          bool ok = !transfer->writeFailed &&
-                    (transfer->file->isOpen() || transfer->file->open(QIODevice::WriteOnly)) &&
-                    transfer->file->commit();
-          if (!ok) replied = false;
-        }
-        if (transfer->file->isOpen()) transfer->file->cancelWriting();
-        transfer->file.reset();  // an uncommitted temporary file is removed here
-      } else if (replied) {
-        QByteArray body = reply->readAll();
-        content.assign(body.constData(), static_cast<size_t>(body.size()));
+    bool replied = !transfer->timedOut && HasHTTPReply(reply);
+    int64 status = replied ? StatusOf(reply) : 0;
+    String content;
+    if (transfer->file) {
+      SpoolToFile(reply, *transfer);
+      if (replied && status == 200) {
+        // An empty body still makes an (empty) file; a file that cannot be written is a failure.
+        bool ok = !transfer->writeFailed &&
+                  (transfer->file->isOpen() || transfer->file->open(QIODevice::WriteOnly)) &&
+                  transfer->file->commit();
+        if (!ok) replied = false;
       }
-      if (!replied) return;
-      auto impl = weak.lock();
-      if (!impl || !impl->owner) return;
-      struct Depth {
-        int& n;
-        explicit Depth(int& d) : n(d) { ++n; }
-        ~Depth() { --n; }
-      } depth(impl->dispatching);
-      URLConnection* owner = impl->owner;
-      owner->ContentReceived.Raise(*owner, transfer->url, status, content);
-    });
-  });
+      if (transfer->file->isOpen()) transfer->file->cancelWriting();
+      transfer->file.reset();  // an uncommitted temporary file is removed here
+    } else if (replied) {
+      QByteArray body = reply->readAll();
+      content.assign(body.constData(), static_cast<size_t>(body.size()));
+    }
+    if (!replied) return;
+    auto impl = weak.lock();
+    if (!impl || !impl->owner) return;
+    struct Depth {
+      int& n;
+      explicit Depth(int& d) : n(d) { ++n; }
+      ~Depth() { --n; }
+    } depth(impl->dispatching);
+    URLConnection* owner = impl->owner;
+    owner->ContentReceived.Raise(*owner, transfer->url, status, content);
+  }));
 }

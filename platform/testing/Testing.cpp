@@ -127,6 +127,8 @@ std::shared_ptr<Picture> Render(Window& w) {
   return std::make_shared<Picture>(w.ContentWidget()->grab().toImage());
 }
 
+void CloseByUser(Window& w) { w.Widget()->close(); }
+
 void ChooseMenuItem(Window& w, const String& itemName) {
   auto* top = qobject_cast<QMainWindow*>(w.Widget());
   if (!top) throw RuntimeException("window has no menu bar widget");

@@ -35,6 +35,9 @@ void DropText(Listbox& list, const String& text);
 std::shared_ptr<Picture> Render(Control& c);
 std::shared_ptr<Picture> Render(Window& w);  // the content area
 
+// Closes w as its title bar's close button does.
+void CloseByUser(Window& w);
+
 // Triggers the menu bar's item of that name in w, as a person choosing it.
 void ChooseMenuItem(Window& w, const String& itemName);
 // The texts of the menus shown in w's menu bar, e.g. "&File"; each with its entries' texts and

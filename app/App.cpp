@@ -20,7 +20,7 @@ void SetUpApplication(class App& app) {
   app.MinorVersion = BuildVersion::Minor;
   app.BugVersion = BuildVersion::Bug;
   app.NonReleaseVersion = BuildVersion::NonRelease;
-  app.StageCode = 3;  // final
+  app.StageCode = BuildStageCode();
   app.Version = BuildVersion::Text;
   app.ProductName = "Vorlyn 2";
   app.SetMenuBar(MainMenuBar());

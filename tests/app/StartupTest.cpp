@@ -122,7 +122,7 @@ TEST(StartUp, VersionDataAndMediaFileType) {
   auto app = std::make_shared<class App>();
   SetUpApplication(*app);
   EXPECT_EQ("2.0.1.8", app->Version);
-  EXPECT_EQ(3, app->StageCode);
+  EXPECT_EQ(BuildStageCode(), app->StageCode) << "the stage code comes from the build (3 unless configured otherwise)";
   EXPECT_EQ(2, app->MajorVersion);
   EXPECT_EQ(8, app->NonReleaseVersion);
 

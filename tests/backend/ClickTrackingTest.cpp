@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "BackendTestSupport.h"
+#include "platform/Seams.h"
 #include "platform/testing/Testing.h"
 
 using namespace BackendTest;
 
 namespace {
 
-const String kClick = "https://backend.example.com/backend/click?";
+// Tests start with the base-address seam on a local port (no test reaches the real backend).
+const String kClick = String(Support::kNoBackend) + "/backend/click?";
 const String kLogoClick = kClick + "description=Brantel%20Inc.%20logo&url=https%3A%2F%2Fbrantel.example.com";
 const String kDefaultClick =
     kClick + "description=Default%20Fennowix%20banner&url=http%3A%2F%2Ffennowix.example.com";
@@ -67,6 +69,7 @@ TEST_F(WindowTest, BannerClickSendsTheAdOnShow) {
 TEST_F(WindowTest, DevelopmentBuildClicksGoToTheLocalServer) {
   app->StageCode = 0;
   auto w = MainWindow();
+  Seams::Current().backendBaseURL = "";  // only now: the window's own requests stay off port 3000
   Testing::Click(*w->BrantelCanvas(), 5, 5);
   ASSERT_EQ(1u, Support::Seen().urls.size());
   EXPECT_EQ(0u, Support::Seen().urls[0].rfind("http://localhost:3000/backend/click?description=Brantel", 0));

@@ -9,6 +9,9 @@
 
 namespace Support {
 
+// The backend base address every test starts with: a local port where nothing listens.
+inline constexpr const char* kNoBackend = "http://127.0.0.1:1";
+
 // Registers a fresh application object (version data, menu bar) and makes the file types; the
 // registration ends with the test.
 void StartApplication();
@@ -36,6 +39,10 @@ struct Recorded {
   std::vector<String> urls;      // ShowURL
   std::vector<std::pair<String, String>> saveDialogs;  // (filter, proposed name)
   std::vector<std::vector<String>> menus;               // texts of each popped-up menu
+  struct Dialog {
+    String message, explanation, action, cancel;  // a hidden button's caption is shown as ""
+  };
+  std::vector<Dialog> dialogs;  // message dialogs
 };
 Recorded& Seen();
 
@@ -43,6 +50,9 @@ Recorded& Seen();
 void AnswerSaveDialog(const String& path);
 // Picks the entry of that text in the next popped-up menus; "" dismisses them.
 void AnswerMenu(const String& text);
+// Presses the visible button of that caption in the next message dialogs; by default, and when no
+// visible button has it, the cancel button.
+void AnswerDialog(const String& caption);
 
 // Deferred calls run only when the test advances the clock.
 class Clock {

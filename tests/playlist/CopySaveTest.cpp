@@ -220,7 +220,7 @@ TEST_F(CopySaveTest, BackspaceAndDeleteRemoveTheSelectedRowsAndRenumber) {
 // The owner-drawn controls cannot take the keyboard focus: after a click on any of them the
 // focus stays on the list, and Delete or Backspace still remove the selected rows.
 TEST_F(CopySaveTest, KeysStillReachTheListAfterAClickOnAnyOwnerDrawnControl) {
-  SetOptions(false, false, false);
+  SetOptions({});
   Support::AnswerSaveDialog("");  // the save dialog is cancelled
   Support::AnswerMenu("");        // the format pop-up is dismissed
   auto closeSheet = [] {

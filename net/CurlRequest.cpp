@@ -68,23 +68,21 @@ void CurlRequest::ClearRequestHeaders() { theRequestHeaders->RemoveAll(); }
 
 void CurlRequest::SendAsync(const String& method, const String& url, std::shared_ptr<Dictionary> params,
                             int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
-  theUrl = url;
-  if (method == "GET") {
-    Get(Shell::ExecuteModes::Asynchronous, url, std::move(params), timeoutSeconds, std::move(file));
-  } else if (method == "POST") {
-    Post(Shell::ExecuteModes::Asynchronous, url, std::move(params), timeoutSeconds, std::move(file));
-  } else {
-    throw RuntimeException("Method " + method + " not supported", 0);
-  }
+  Send(Shell::ExecuteModes::Asynchronous, method, url, std::move(params), timeoutSeconds, std::move(file));
 }
 
 void CurlRequest::SendSync(const String& method, const String& url, std::shared_ptr<Dictionary> params,
                            int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
+  Send(Shell::ExecuteModes::Synchronous, method, url, std::move(params), timeoutSeconds, std::move(file));
+}
+
+void CurlRequest::Send(Shell::ExecuteModes mode, const String& method, const String& url,
+                       std::shared_ptr<Dictionary> params, int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
   theUrl = url;
   if (method == "GET") {
-    Get(Shell::ExecuteModes::Synchronous, url, std::move(params), timeoutSeconds, std::move(file));
+    Get(mode, url, std::move(params), timeoutSeconds, std::move(file));
   } else if (method == "POST") {
-    Post(Shell::ExecuteModes::Synchronous, url, std::move(params), timeoutSeconds, std::move(file));
+    Post(mode, url, std::move(params), timeoutSeconds, std::move(file));
   } else {
     throw RuntimeException("Method " + method + " not supported", 0);
   }

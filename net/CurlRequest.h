@@ -61,6 +61,9 @@ class CurlRequest {
            std::shared_ptr<FolderItem> file);
   void Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params, int64 timeoutSeconds,
             std::shared_ptr<FolderItem> file);
+  // SendAsync and SendSync differ only in how the child runs.
+  void Send(Shell::ExecuteModes mode, const String& method, const String& url, std::shared_ptr<Dictionary> params,
+            int64 timeoutSeconds, std::shared_ptr<FolderItem> file);
   String SerializeRequestHeaders() const;
   // The pieces of the command lines, built without running them.
   std::vector<String> GetCommandPieces(const String& url, const std::shared_ptr<Dictionary>& params,

@@ -18,3 +18,13 @@ struct FontStyle {
 };
 // "System" is the application's default family; size is in pixels, 0 keeps the default size.
 QFont MakeFont(const String& family, double size, FontStyle style = {});
+
+// Counts how deep a signal's handler runs, so an object released from inside its own handler
+// can defer tearing down what the signal still uses.
+struct DispatchDepth {
+  int& n;
+  explicit DispatchDepth(int& depth) : n(depth) { ++n; }
+  ~DispatchDepth() { --n; }
+  DispatchDepth(const DispatchDepth&) = delete;
+  DispatchDepth& operator=(const DispatchDepth&) = delete;
+};

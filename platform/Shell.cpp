@@ -39,11 +39,7 @@ int64 ExitCodeOf(const QProcess* p) {
 void Dispatch(const std::weak_ptr<Shell::Impl>& weak, Event<void(Shell&)> Shell::*event) {
   auto impl = weak.lock();
   if (!impl || !impl->owner) return;
-  struct Depth {
-    int& n;
-    explicit Depth(int& d) : n(d) { ++n; }
-    ~Depth() { --n; }
-  } depth(impl->dispatching);
+  DispatchDepth depth(impl->dispatching);
   Shell* shell = impl->owner;
   (shell->*event).Raise(*shell);
 }

@@ -154,11 +154,7 @@ void URLConnection::Start(const String& method, const String& urlText, std::shar
     if (!replied) return;
     auto impl = weak.lock();
     if (!impl || !impl->owner) return;
-    struct Depth {
-      int& n;
-      explicit Depth(int& d) : n(d) { ++n; }
-      ~Depth() { --n; }
-    } depth(impl->dispatching);
+    DispatchDepth depth(impl->dispatching);
     URLConnection* owner = impl->owner;
     owner->ContentReceived.Raise(*owner, transfer->url, status, content);
   }));

@@ -11,4 +11,9 @@ class MainMenuBar : public ::MenuBar {
 };
 
 // The single instance, made on first use.
+// The accessor shares its class's name on purpose (code reaches the instance as MainMenuBar()); GCC's -Wshadow
+// calls that hiding the constructor, so that one diagnostic is off for this declaration only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 std::shared_ptr<class MainMenuBar> MainMenuBar();
+#pragma GCC diagnostic pop

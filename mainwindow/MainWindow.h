@@ -133,4 +133,9 @@ class MainWindow : public Window {
 };
 
 // The implicit instance: the open main window, or a new one, built and opened.
+// The accessor shares its class's name on purpose (code reaches the instance as MainWindow()); GCC's -Wshadow
+// calls that hiding the constructor, so that one diagnostic is off for this declaration only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 std::shared_ptr<class MainWindow> MainWindow();
+#pragma GCC diagnostic pop

@@ -224,7 +224,7 @@ String TextInputStream::ReadLine() {
 bool TextInputStream::EndOfFile() const { return pos_ >= data_.size(); }
 
 struct TextOutputStream::Impl {
-  explicit Impl(const QString& path) : file(path) {}
+  explicit Impl(const String& nativePath) : file(Q(nativePath)), path(nativePath) {}
   QSaveFile file;
   String path;
   bool closed = false;
@@ -238,8 +238,7 @@ struct TextOutputStream::Impl {
 std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file) {
   const String path = file.NativePath();
   if (IsResourcePath(path)) throw IOException("Cannot create " + path + ": the embedded resources are read-only");
-  auto impl = std::make_unique<Impl>(Q(path));
-  impl->path = path;
+  auto impl = std::make_unique<Impl>(path);
   errno = 0;
   if (!impl->file.open(QIODevice::WriteOnly)) {
     int err = errno;

@@ -7,7 +7,11 @@ class JSONItem;
 
 class Variant {
  public:
+  // A scoped enumerator cannot clash with the global String type, yet GCC's -Wshadow reports it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
   enum class Type { Nil, Boolean, Integer, Double, String, Object };
+#pragma GCC diagnostic pop
 
   Variant() = default;
   Variant(bool v) : v_(v) {}

@@ -45,4 +45,9 @@ class FiltersWindow : public Window {
 };
 
 // The implicit instance: the open filter sheet, or a new one, built but not yet shown.
+// The accessor shares its class's name on purpose (code reaches the instance as FiltersWindow()); GCC's -Wshadow
+// calls that hiding the constructor, so that one diagnostic is off for this declaration only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 std::shared_ptr<class FiltersWindow> FiltersWindow();
+#pragma GCC diagnostic pop

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Extra arguments go to ctest.
+# Installs what is missing, builds and runs every test. Extra arguments go to ctest;
+# extra CMake options may come in VORLYN_CMAKE_OPTIONS (CI turns warnings into errors that way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-./scripts/build.sh build
+# shellcheck disable=SC2086  # the options are meant to split into words
+./scripts/build.sh build ${VORLYN_CMAKE_OPTIONS:-}
 cd build
 ctest --output-on-failure -j "$(nproc)" "$@"

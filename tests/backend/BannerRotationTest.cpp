@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 11, 1000}, kDefault, {0, 11, 1000}, kDefault}},
         RotationCase{"FileNameThatIsNoText", R"([{"filename": {"x": 1}, "msToShow": 1000}])", {{"ads/a.png", Png(11)}},
                      {kDefault, kDefault}}),
-    [](const ::testing::TestParamInfo<RotationCase>& info) { return String(info.param.name); });
+    [](const ::testing::TestParamInfo<RotationCase>& c) { return String(c.param.name); });
 
 TEST_F(WindowTest, NoAdsFolderShowsTheDefaultBanner) {
   WriteBannerSet("[" AD("a.png", 1000) "]");

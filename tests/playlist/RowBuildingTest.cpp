@@ -6,13 +6,13 @@ namespace {
 
 struct RowCase {
   const char* name;
-  std::vector<Track> tracks;
+  std::vector<Track> tracks = {};
   bool numbers = false, doubles = false, filters = false;
   String format = "artist - title";
-  std::vector<String> songFilters, wordFilters;
-  std::vector<size_t> deleted;  // flagged after the drop's rebuild, then rebuilt again
-  std::vector<String> rows;
-  std::vector<int64> tags;
+  std::vector<String> songFilters = {}, wordFilters = {};
+  std::vector<size_t> deleted = {};  // flagged after the drop's rebuild, then rebuilt again
+  std::vector<String> rows = {};
+  std::vector<int64> tags = {};
 };
 
 const Track AnnRain{"Ann", "Rain"};
@@ -83,7 +83,9 @@ TEST_F(PlaylistTest, RowsFollowItemsAndOptions) {
     w->RefreshListbox();
 
     EXPECT_EQ(c.rows, Rows());
-    if (!c.tags.empty() || c.rows.empty()) EXPECT_EQ(c.tags, Tags());
+    if (!c.tags.empty() || c.rows.empty()) {
+      EXPECT_EQ(c.tags, Tags());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/App.h"
@@ -70,17 +71,26 @@ inline void TearDown() {
   std::filesystem::remove_all(g_tempDir, ec);
 }
 
-// The console output as usual, and each run's real time per iteration (ns) by function name.
+// The console output as usual, and each run's real time per iteration (ns) by function name: the
+// median of the repetitions when the benchmark is repeated, else its one run.
 class KeepingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] =
-            r.GetAdjustedRealTime() * ToNs(r.time_unit);
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      const String name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
+      const double ns = r.GetAdjustedRealTime() * ToNs(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times[name] = ns;
+        medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        times[name] = ns;
+      }
+    }
   }
   std::map<String, double> times;
+  std::set<String> medians;
 
  private:
   static double ToNs(benchmark::TimeUnit u) {
@@ -98,8 +108,9 @@ inline void PrintRatio(const KeepingReporter& r, const String& name, const Strin
   auto a = r.times.find(name), b = r.times.find(floor);
   if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
   const double ratio = a->second / b->second;
-  std::printf("RATIO %s / %s = %.2f (goal: at most %.2f) %s\n", name.c_str(), floor.c_str(), ratio, goal,
-              ratio <= goal ? "met" : "NOT MET");
+  std::printf("RATIO %s / %s = %.2f (%s: %.1f ms against %.1f ms; goal: at most %.2f) %s\n", name.c_str(),
+              floor.c_str(), ratio, r.medians.count(name) ? "medians" : "times", a->second / 1e6,
+              b->second / 1e6, goal, ratio <= goal ? "met" : "NOT MET");
 }
 
 // Sets up, builds the data, runs the benchmarks, prints "name / floor" against its goal, then lets

@@ -224,8 +224,8 @@ String FirstOf(const std::vector<const TagLib::Tag*>& tags, Field f) {
   return {};
 }
 
-// A Vorbis comment field whose value is not valid UTF-8 comes out of TagLib empty. Its raw bytes
-// are still in the comment packet: keep their valid part.
+// TagLib drops a Vorbis comment value that is not valid UTF-8. Its bytes are still in the comment
+// packet: keep their valid part.
 String DamagedVorbisField(TagLib::Ogg::Vorbis::File& file, Field f) {
   const TagLib::ByteVector packet = file.packet(1);  // "\3vorbis", vendor, count, fields
   const char* const key = f == Field::Artist ? "ARTIST=" : "TITLE=";

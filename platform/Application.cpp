@@ -54,15 +54,7 @@ void Init(int& argc, char** argv) {
   (void)app;
 }
 
-void Guard(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    ReportUnhandled(e);
-  } catch (...) {
-    ReportUnhandled(RuntimeException("unknown exception"));
-  }
-}
+void ReportUnknownException() { ReportUnhandled(RuntimeException("unknown exception")); }
 
 void ReportUnhandled(const std::exception& e) {
   if (auto& seam = Seams::Current().unhandledException) {

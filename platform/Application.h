@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include "Core.h"
+#include "Entry.h"
 #include "MenuBar.h"
 
 class Application {
@@ -39,8 +40,4 @@ class Application {
 namespace Platform {
 // Initialises the run time: the GUI application object, high-resolution drawing.
 void Init(int& argc, char** argv);
-// Runs fn and passes any exception it lets escape to the unhandled-exception handler.
-void Guard(const std::function<void()>& fn);
-// Reports an exception that no handler caught (stderr and a message box); the program goes on.
-void ReportUnhandled(const std::exception& e);
 }  // namespace Platform

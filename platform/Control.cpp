@@ -92,31 +92,29 @@ class CanvasWidget : public QWidget {
     Graphics g(p, width(), height());
     QRect r = e->rect();
     std::vector<Rect> areas{Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())}};
-    Platform::Guard([&] { canvas_->Event_Paint(g, areas); });
+    Platform::Enter([&] { canvas_->Event_Paint(g, areas); });
   }
   void mousePressEvent(QMouseEvent* e) override {
     bool contextual = e->button() == Qt::RightButton ||
                       (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
     Platform_SetContextualClick(contextual);
     QPoint pos = e->position().toPoint();
-    bool claimed = false;
-    Platform::Guard([&] { claimed = canvas_->Event_MouseDown(pos.x(), pos.y()); });
-    pressed_ = claimed;
+    pressed_ = Platform::Enter([&] { return canvas_->Event_MouseDown(pos.x(), pos.y()); });
     e->accept();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (!pressed_) return;
     pressed_ = false;
     QPoint pos = e->position().toPoint();
-    Platform::Guard([&] { canvas_->Event_MouseUp(pos.x(), pos.y()); });
+    Platform::Enter([&] { canvas_->Event_MouseUp(pos.x(), pos.y()); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!pressed_) return;
     QPoint pos = e->position().toPoint();
-    Platform::Guard([&] { canvas_->Event_MouseDrag(pos.x(), pos.y()); });
+    Platform::Enter([&] { canvas_->Event_MouseDrag(pos.x(), pos.y()); });
   }
-  void enterEvent(QEnterEvent*) override { Platform::Guard([&] { canvas_->Event_MouseEnter(); }); }
-  void leaveEvent(QEvent*) override { Platform::Guard([&] { canvas_->Event_MouseExit(); }); }
+  void enterEvent(QEnterEvent*) override { Platform::Enter([&] { canvas_->Event_MouseEnter(); }); }
+  void leaveEvent(QEvent*) override { Platform::Enter([&] { canvas_->Event_MouseExit(); }); }
 
  private:
   Canvas* canvas_;

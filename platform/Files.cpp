@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +60,18 @@ std::vector<String> FileType::ExtensionList() const {
 
 FolderItem::FolderItem(String path) : path_(std::move(path)) {}
 
+String FolderItem::ShellPath() const {
+  String quoted = "'";
+  for (char c : path_) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 String FolderItem::Name() const {
   String p = StripTrailingSlashes(path_);
   if (p == "/" || p == ":") return p == "/" ? "/" : "";
@@ -71,6 +84,30 @@ bool FolderItem::Exists() const {
   if (IsResourcePath(path_)) return QFileInfo::exists(Q(path_));
   struct stat st;
   return !path_.empty() && ::stat(path_.c_str(), &st) == 0;  // asked for every dropped file
+}
+
+int64 FolderItem::Length() const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return 0;
+  return static_cast<int64>(st.st_size);
+}
+
+void FolderItem::Remove() const {
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    throw IOException("Cannot delete " + path_ + ": " + std::strerror(errno));
+}
+
+std::shared_ptr<FolderItem> FolderItem::CreateTemporarySibling() const {
+  String parent = StripTrailingSlashes(path_);
+  size_t slash = parent.rfind('/');
+  String dir = slash == String::npos ? String(".") : parent.substr(0, slash == 0 ? 1 : slash);
+  String tmpl = dir + (dir == "/" ? "" : "/") + "." + Name() + ".XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) throw IOException("Cannot create a file beside " + path_ + ": " + std::strerror(errno));
+  ::close(fd);
+  return std::make_shared<FolderItem>(String(buf.data()));
 }
 
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }

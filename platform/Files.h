@@ -17,9 +17,19 @@ class FolderItem {
   explicit FolderItem(String path);
 
   String NativePath() const { return path_; }
+  // The path as one single-quoted word for a POSIX shell command line: the shell hands the
+  // command the path unchanged, whatever characters it holds.
+  String ShellPath() const;
   String Name() const;
   bool Exists() const;
   bool IsFolder() const;
+  // The file's size in bytes; 0 when it does not exist.
+  int64 Length() const;
+  // Deletes the file; IOException when it exists and cannot be deleted.
+  void Remove() const;
+  // A new, empty file of our own beside this one (hidden, unique name), for writing a
+  // replacement of this file; IOException when it cannot be made.
+  std::shared_ptr<FolderItem> CreateTemporarySibling() const;
 
   std::shared_ptr<FolderItem> Child(const String& name) const;
   std::shared_ptr<FolderItem> Parent() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Dictionary.h"
 #include "Exceptions.h"
 #include "Text.h"
 
@@ -195,4 +196,10 @@ String JSONItem::ToString() const {
                         : j.dump(2, ' ', false, ordered_json::error_handler_t::replace);
   // A slash can only stand inside a string in JSON text, so this escapes exactly those.
   return Text::ReplaceAll(text, "/", "\\/");
+}
+
+std::shared_ptr<JSONItem> JSONItem::FromDictionary(const Dictionary& d) {
+  auto item = NewObject();
+  for (const auto& key : d.Keys()) item->SetValue(key, d.Value(key));
+  return item;
 }

@@ -3,12 +3,16 @@
 #include "Core.h"
 #include "Variant.h"
 
+class Dictionary;
+
 class JSONItem : public std::enable_shared_from_this<JSONItem> {
  public:
   static std::shared_ptr<JSONItem> NewObject();
   static std::shared_ptr<JSONItem> NewArray();
   // Parses an object or array; raises JSONException for anything else or for invalid text.
   static std::shared_ptr<JSONItem> Parse(const String& text);
+  // An object with one member per entry, in the Dictionary's key order.
+  static std::shared_ptr<JSONItem> FromDictionary(const Dictionary& d);
 
   bool IsArray() const { return isArray_; }
 

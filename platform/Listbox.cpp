@@ -437,8 +437,7 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
   p.setClipRect(local, Qt::IntersectClip);
   {
     Graphics g(p, rect.width(), rect.height());
-    bool backgroundDrawn = false;
-    Platform::Guard([&] { backgroundDrawn = owner.CellBackgroundPaint.Raise(owner, g, row, 0); });
+    const bool backgroundDrawn = Platform::Enter([&] { return owner.CellBackgroundPaint.Raise(owner, g, row, 0); });
     if (!backgroundDrawn && isRow && selected && view)
       p.fillRect(local, view->palette().color(QPalette::Active, QPalette::Highlight));
     if (isRow) {
@@ -446,8 +445,7 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
       const int64 x = 2;
       const int64 y = (rect.height() - fm.height()) / 2 + fm.ascent();
       g.ForeColor = 0x000000;
-      bool textDrawn = false;
-      Platform::Guard([&] { textDrawn = owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
+      const bool textDrawn = Platform::Enter([&] { return owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
       if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].cells.empty()) {
         QString text = QString::fromStdString(rows[row].cells[0]);
         text = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.width() - static_cast<int>(x) - 2));
@@ -463,7 +461,7 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
 void Listbox::Impl::ShowContextMenu(int x, int y) {
   auto keep = KeepAlive();
   auto base = std::make_shared<MenuItem>();
-  Platform::Guard([&] {
+  Platform::Enter([&] {
     owner.ConstructContextualMenu.Raise(owner, *base, x, y);
     if (base->Count() == 0) return;
     auto chosen = base->PopUp();
@@ -479,8 +477,7 @@ bool Listbox::Impl::RaisePress(QMouseEvent* e) {
                           (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
   Platform_SetContextualClick(contextual);
   const QPoint pos = e->position().toPoint();
-  bool claimed = false;
-  Platform::Guard([&] { claimed = owner.MouseDown.Raise(owner, pos.x(), pos.y()); });
+  const bool claimed = Platform::Enter([&] { return owner.MouseDown.Raise(owner, pos.x(), pos.y()); });
   if (!claimed) return false;
   pressSwallowed = true;
   suppressContextMenu = true;
@@ -507,9 +504,7 @@ bool Listbox::Impl::RaiseKey(QKeyEvent* e) {
   const String key = KeyText(e);
   if (key.empty()) return false;  // a modifier alone is not a key for the program
   auto keep = KeepAlive();
-  bool handled = false;
-  Platform::Guard([&] { handled = owner.KeyDown.Raise(owner, key); });
-  return handled;
+  return Platform::Enter([&] { return owner.KeyDown.Raise(owner, key); });
 }
 
 namespace {
@@ -539,7 +534,7 @@ void Listbox::Impl::Drop(QDropEvent* e) {
   auto keep = KeepAlive();
   DragItem drag(std::move(items));
   const int64 action = ActionCode(e->dropAction());
-  Platform::Guard([&] { owner.DropObject.Raise(owner, drag, action); });
+  Platform::Enter([&] { owner.DropObject.Raise(owner, drag, action); });
 }
 
 // ---------------------------------------------------------------------------------------------

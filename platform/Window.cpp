@@ -69,7 +69,7 @@ class WindowContent : public QWidget {
     Graphics g(p, width(), height());
     QRect r = e->rect();
     std::vector<Rect> areas{Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())}};
-    Platform::Guard([&] { owner_->Event_Paint(g, areas); });
+    Platform::Enter([&] { owner_->Event_Paint(g, areas); });
   }
 
  public:
@@ -87,7 +87,7 @@ class TopWidget : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->accept();
-    if (owner_->IsOpen()) Platform::Guard([&] { owner_->Close(); });
+    if (owner_->IsOpen()) Platform::Enter([&] { owner_->Close(); });
   }
 
  private:
@@ -186,22 +186,18 @@ static void BuildMenus(Window& w, QMainWindow* top, const std::shared_ptr<::Menu
       a->setObjectName(Q(item->Name));
       if (item->Text == "-") continue;
       if (!item->Shortcut.empty()) a->setShortcut(QKeySequence(Q(NativeShortcut(item->Shortcut))));
-      std::weak_ptr<Window> weak = w.shared_from_this();
       std::weak_ptr<MenuItem> weakItem = item;
-      QObject::connect(a, &QAction::triggered, [weak, weakItem] {
-        auto win = weak.lock();
+      QObject::connect(a, &QAction::triggered, Platform::Bound(w.weak_from_this(), [weakItem](Window& win) {
         auto it = weakItem.lock();
-        if (!win || !it) return;
-        Platform::Guard([&] {
-          if (dynamic_cast<QuitMenuItem*>(it.get())) {
-            if (auto app = Application::Current()) app->Quit(0);
-            else QCoreApplication::exit(0);
-            return;
-          }
-          if (win->_HandleMenu(it->Name)) return;
-          StandardEditing(it->Name);
-        });
-      });
+        if (!it) return;
+        if (dynamic_cast<QuitMenuItem*>(it.get())) {
+          if (auto app = Application::Current()) app->Quit(0);
+          else QCoreApplication::exit(0);
+          return;
+        }
+        if (win._HandleMenu(it->Name)) return;
+        StandardEditing(it->Name);
+      }));
     }
   }
   qbar->setVisible(true);
@@ -251,11 +247,7 @@ void Window::Close() {
   if (closing_ || !open_) return;
   closing_ = true;
   auto self = shared_from_this();  // keeps this alive while it leaves the open list
-  try {
-    Event_Close();
-  } catch (const std::exception& e) {
-    Platform::ReportUnhandled(e);
-  }
+  Platform::Enter([&] { Event_Close(); });
   open_ = false;
   if (impl_->top) impl_->top->hide();
   auto& list = OpenList();

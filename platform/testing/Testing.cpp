@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -45,6 +47,18 @@ void ProcessEvents(int ms) {
   QCoreApplication::processEvents();
   if (ms > 0) QTest::qWait(ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!cond()) {
+    if (timer.elapsed() >= timeoutMs) return cond();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  }
+  return true;
 }
 
 void MousePress(Control& c, int x, int y, bool right) {
@@ -112,6 +126,8 @@ std::shared_ptr<Picture> Render(Control& c) {
 std::shared_ptr<Picture> Render(Window& w) {
   return std::make_shared<Picture>(w.ContentWidget()->grab().toImage());
 }
+
+void CloseByUser(Window& w) { w.Widget()->close(); }
 
 void ChooseMenuItem(Window& w, const String& itemName) {
   auto* top = qobject_cast<QMainWindow*>(w.Widget());

@@ -12,6 +12,8 @@ namespace Testing {
 // Sets the offscreen platform and makes the GUI application object.
 void InitApplication(int& argc, char** argv);
 void ProcessEvents(int ms = 0);
+// Processes events until cond holds or timeoutMs has passed; answers cond's last value.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs);
 
 // Mouse, at control coordinates; the release goes where the platform sends it (the pressing widget).
 void MousePress(Control& c, int x, int y, bool right = false);
@@ -34,6 +36,9 @@ void DropText(Listbox& list, const String& text);
 // Renders what the person would see, at 1 device pixel per logical pixel.
 std::shared_ptr<Picture> Render(Control& c);
 std::shared_ptr<Picture> Render(Window& w);  // the content area
+
+// Closes w as its title bar's close button does.
+void CloseByUser(Window& w);
 
 // Triggers the menu bar's item of that name in w, as a person choosing it.
 void ChooseMenuItem(Window& w, const String& itemName);

@@ -1,0 +1,171 @@
+// The request layer over both transports, against the local server.
+#include <filesystem>
+
+#include "NetTest.h"
+#include "platform/URLConnection.h"
+
+using NetTest::Dict;
+using Support::LocalServer;
+
+TEST(BTSocketTransportTest, TheSystemVersionPicksTheTransport) {
+  struct Case {
+    String version;
+    bool curl;
+  } cases[] = {{"10.11.6", true}, {"10.9", true}, {"10.12.0", false}, {"10.12.1", false}, {"10.15.7", false},
+               {"11.2.3", false}};
+  LocalServer server;
+  ASSERT_TRUE(server.Start());
+  server.Route("GET", "/v", LocalServer::Response::With(200, "v"));
+  NetTest::RecordingCurl curl;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Seams::Current().systemVersion = c.version;
+    curl.Forget();
+    NetTest::RecordingSocket socket;
+    socket.Get(server.BaseURL() + "/v", 5);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return !socket.replies.empty(); }, 5000));
+    EXPECT_EQ(curl.Ran(), c.curl);
+  }
+}
+
+// One run of each case per transport.
+class BTSocketTest : public NetTest::ServerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    NetTest::ServerTest::SetUp();
+    Seams::Current().systemVersion = GetParam();
+  }
+  bool Curl() const { return String(GetParam()) == "10.11.6"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, BTSocketTest, ::testing::Values("10.11.6", "10.15.7"),
+                         [](const auto& p) { return String(p.param) == "10.11.6" ? "curl" : "platform"; });
+
+TEST_P(BTSocketTest, GetAndAnErrorStatus) {
+  server.Route("GET", "/hello", LocalServer::Response::With(200, "hi there"));
+  NetTest::RecordingSocket ok, missing;
+  ok.Get(server.BaseURL() + "/hello", 5);
+  missing.Get(server.BaseURL() + "/missing", 5);
+  ASSERT_TRUE(Testing::WaitUntil([&] { return !ok.replies.empty() && !missing.replies.empty(); }, 5000));
+  EXPECT_EQ(ok.replies.front(), std::make_pair(int64{200}, String("hi there")));
+  EXPECT_EQ(missing.replies.front(), std::make_pair(int64{404}, String("not found")));
+  for (const auto& r : server.Requests()) EXPECT_EQ(r.target.find('?'), String::npos);  // no parameters, no query
+}
+
+TEST_P(BTSocketTest, PostWithJSONContent) {
+  server.Route("POST", "/launch", LocalServer::Response::With(200, "{}"));
+  NetTest::RecordingSocket socket;
+  socket.SetRequestContent(Dict({{"version", "2.0.1.8"}, {"n", 3}}), "text/plain");
+  socket.SetRequestContent(Dict({{"version", "2.0.1.8"}, {"name", "it's a b/c"}}), "application/json");
+  socket.Post(server.BaseURL() + "/launch", 5);
+  ASSERT_TRUE(Testing::WaitUntil([&] { return !socket.replies.empty(); }, 5000));
+  EXPECT_EQ(socket.replies.front().first, 200);
+  ASSERT_EQ(server.RequestCount(), 1u);
+  auto request = server.Requests()[0];
+  EXPECT_EQ(request.Header("Content-Type"), "application/json");
+  EXPECT_EQ(request.body, "{\"version\":\"2.0.1.8\",\"name\":\"it's a b\\/c\"}");
+}
+
+TEST_P(BTSocketTest, PostWithFormContent) {
+  server.Route("POST", "/form", LocalServer::Response::With(200, "ok"));
+  NetTest::RecordingSocket socket;
+  socket.SetRequestContent(Dict({{"a", "x y"}, {"b", "&"}}), "application/x-www-form-urlencoded");
+  socket.Post(server.BaseURL() + "/form", 5);
+  ASSERT_TRUE(Testing::WaitUntil([&] { return !socket.replies.empty(); }, 5000));
+  EXPECT_EQ(server.Requests().at(0).body, "a=x%20y&b=%26");
+}
+
+TEST_P(BTSocketTest, GetToAFile) {
+  String body(70000, 'p');
+  server.Route("GET", "/whole", LocalServer::Response::With(200, body));
+  server.Route("GET", "/short", LocalServer::Response::With(200, body, LocalServer::Mode::CutShort, 0, 20000));
+  String dir = Support::TempDir() + "/ads";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    String path;
+    bool placed;
+  } cases[] = {{"/whole", true}, {"/short", false}, {"/missing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Support::WriteFile(dir + "/ad.png", "old");
+    size_t before = server.RequestCount();
+    {
+      NetTest::RecordingSocket socket;
+      socket.Get(server.BaseURL() + c.path, std::make_shared<FolderItem>(dir + "/ad.png"), 5);
+      // Done when the target changed, or the request was served and no temporary file is left.
+      auto settled = [&] {
+        return Support::ReadFile(dir + "/ad.png") == body ||
+               (server.RequestCount() > before && NetTest::FilesIn(dir).size() == 1 && !socket.replies.empty());
+      };
+      if (c.path == "/short") {
+        ASSERT_TRUE(Testing::WaitUntil([&] { return server.RequestCount() > before; }, 5000));
+        Testing::WaitUntil([&] { return false; }, 1000);  // give the transfer time to end
+      } else {
+        ASSERT_TRUE(Testing::WaitUntil(settled, 5000));
+      }
+      Testing::WaitUntil([&] { return NetTest::FilesIn(dir).size() == 1; }, 3000);
+    }
+    EXPECT_EQ(Support::ReadFile(dir + "/ad.png"), c.placed ? body : "old");
+    EXPECT_EQ(NetTest::FilesIn(dir), std::vector<String>{"ad.png"});
+  }
+}
+
+TEST_P(BTSocketTest, AServerThatNeverAnswersRaisesNothing) {
+  server.Route("GET", "/never", LocalServer::Response::With(200, "", LocalServer::Mode::Never));
+  NetTest::RecordingSocket socket;
+  socket.Get(server.BaseURL() + "/never", 1);
+  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 2500);
+  EXPECT_TRUE(socket.replies.empty());
+}
+
+TEST_P(BTSocketTest, AnUnreachablePortRaisesNothing) {
+  LocalServer gone;
+  ASSERT_TRUE(gone.Start());
+  String url = gone.BaseURL() + "/x";
+  gone.Stop();
+  NetTest::RecordingSocket socket;
+  socket.Get(url, 2);
+  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 1500);
+  EXPECT_TRUE(socket.replies.empty());
+}
+
+TEST_P(BTSocketTest, ASelfSignedCertificateIsRefused) {
+  String cert, key;
+  if (!Support::MakeSelfSignedCertificate(Support::TempDir() + "/tls", cert, key))
+    GTEST_SKIP() << "the openssl tool could not make a test certificate";
+  LocalServer tls(cert, key);
+  if (!tls.Start()) GTEST_SKIP() << "the HTTPS test server could not start";
+  tls.Route("GET", "/secret", LocalServer::Response::With(200, "secret"));
+  NetTest::RecordingSocket socket;
+  socket.Get(tls.BaseURL() + "/secret", 2);
+  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 2500);
+  EXPECT_TRUE(socket.replies.empty());
+  EXPECT_EQ(tls.RequestCount(), 0u);
+}
+
+TEST_P(BTSocketTest, ReleasedBeforeTheReplyHearsNothingLater) {
+  server.Route("GET", "/slow", LocalServer::Response::With(200, "late", LocalServer::Mode::Delay, 300));
+  bool heard = false;
+  {
+    auto socket = std::make_unique<API::BTSocket>();
+    socket->ContentReceived.AddHandler([&](int64, const String&) { heard = true; });
+    socket->Get(server.BaseURL() + "/slow", 5);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return server.RequestCount() == 1; }, 3000));
+  }
+  Testing::WaitUntil([&] { return heard; }, 800);
+  EXPECT_FALSE(heard);
+}
+
+TEST(URLConnectionTest, OnlyHttpAndHttpsAddressesAreFetched) {
+  String file = Support::TempDir() + "/local.txt";
+  Support::WriteFile(file, "local");
+  for (String url : {"file://" + file, String("data:text/plain,hello"), String("qrc:/images/x.png"),
+                     String("ftp://127.0.0.1/x"), String("not an address")}) {
+    URLConnection c;
+    int events = 0;
+    c.ContentReceived.AddHandler([&](URLConnection&, const String&, int64, const String&) { ++events; });
+    c.Send("GET", url, 2);
+    Testing::WaitUntil([&] { return events > 0; }, 300);
+    EXPECT_EQ(events, 0) << url;
+  }
+}

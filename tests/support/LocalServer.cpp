@@ -1,0 +1,186 @@
+#include "support/LocalServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/Text.h"
+
+namespace Support {
+
+struct LocalServer::Impl {
+  std::unique_ptr<httplib::Server> server;
+  bool tls = false;
+  int port = 0;
+  std::thread thread;
+
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::map<std::pair<String, String>, Handler> routes;
+  std::vector<Request> requests;
+
+  // Sleeps up to ms, cut short by Stop(). Answers false when stopping.
+  bool Wait(int ms) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    Request r;
+    r.method = req.method;
+    r.path = req.path;
+    r.target = req.target;
+    r.body = req.body;
+    for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+    for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
+    Handler handler;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      requests.push_back(r);
+      auto it = routes.find({r.method, r.path});
+      if (it != routes.end()) handler = it->second;
+    }
+    if (!handler) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      return;
+    }
+    Response answer = handler(r);
+    res.status = answer.status;
+    for (const auto& [k, v] : answer.headers) res.set_header(k, v);
+    switch (answer.mode) {
+      case Mode::Normal:
+        res.set_content(answer.body, answer.contentType);
+        break;
+      case Mode::Delay:
+        Wait(answer.delayMs);
+        res.set_content(answer.body, answer.contentType);
+        break;
+      case Mode::Never:
+        Wait(20000);
+        res.status = 500;  // the client has long given up
+        break;
+      case Mode::CutShort: {
+        auto body = std::make_shared<String>(answer.body);
+        size_t cut = std::min(answer.splitAt, body->size());
+        res.set_content_provider(body->size(), answer.contentType,
+                                 [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset < cut) sink.write(body->data() + offset, cut - offset);
+                                   return offset < cut;  // false closes the connection
+                                 });
+        break;
+      }
+      case Mode::TwoPieces: {
+        auto body = std::make_shared<String>(answer.body);
+        size_t cut = std::min(answer.splitAt, body->size());
+        int delay = answer.delayMs;
+        res.set_content_provider(body->size(), answer.contentType,
+                                 [this, body, cut, delay](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset < cut) {
+                                     sink.write(body->data() + offset, cut - offset);
+                                   } else {
+                                     if (!Wait(delay)) return false;
+                                     sink.write(body->data() + offset, body->size() - offset);
+                                   }
+                                   return true;
+                                 });
+        break;
+      }
+    }
+  }
+};
+
+String LocalServer::Request::Header(const String& name) const {
+  for (const auto& [k, v] : headers)
+    if (Text::EqualsCI(k, name)) return v;
+  return "";
+}
+
+LocalServer::LocalServer() : impl_(std::make_unique<Impl>()) {
+  impl_->server = std::make_unique<httplib::Server>();
+}
+
+LocalServer::LocalServer(const String& certFile, const String& keyFile) : impl_(std::make_unique<Impl>()) {
+  impl_->server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  impl_->tls = true;
+}
+
+LocalServer::~LocalServer() { Stop(); }
+
+bool LocalServer::Start() {
+  auto& svr = *impl_->server;
+  if (!svr.is_valid()) return false;
+  // One request per connection, short socket time-outs: Stop() never waits on an idle client.
+  svr.set_keep_alive_max_count(1);
+  svr.set_keep_alive_timeout(1);
+  svr.set_read_timeout(2);
+  svr.set_write_timeout(2);
+  auto any = [this](const httplib::Request& req, httplib::Response& res) { impl_->Serve(req, res); };
+  svr.Get(".*", any);
+  svr.Post(".*", any);
+  svr.Put(".*", any);
+  impl_->port = svr.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) return false;
+  impl_->thread = std::thread([&svr] { svr.listen_after_bind(); });
+  for (int i = 0; i < 500 && !svr.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return svr.is_running();
+}
+
+void LocalServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_all();
+  if (impl_->thread.joinable()) {
+    impl_->server->stop();
+    impl_->thread.join();
+  }
+}
+
+int LocalServer::Port() const { return impl_->port; }
+
+String LocalServer::BaseURL() const {
+  return String(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+void LocalServer::Route(const String& method, const String& path, Response response) {
+  Route(method, path, Handler([response](const Request&) { return response; }));
+}
+
+void LocalServer::Route(const String& method, const String& path, Handler handler) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->routes[{method, path}] = std::move(handler);
+}
+
+std::vector<LocalServer::Request> LocalServer::Requests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->requests;
+}
+
+size_t LocalServer::RequestCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->requests.size();
+}
+
+bool MakeSelfSignedCertificate(const String& dir, String& certFile, String& keyFile) {
+  std::filesystem::create_directories(dir);
+  certFile = dir + "/cert.pem";
+  keyFile = dir + "/key.pem";
+  String cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+               "subjectAltName=IP:127.0.0.1 -keyout '" + keyFile + "' -out '" + certFile +
+               "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && std::filesystem::exists(certFile) &&
+         std::filesystem::exists(keyFile);
+}
+
+}  // namespace Support

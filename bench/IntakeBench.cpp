@@ -15,6 +15,7 @@ constexpr int kRepetitions = 5;
 
 std::shared_ptr<class MainWindow> g_window;
 std::vector<String> g_paths;
+std::vector<String> g_uris;  // what the drag source offers, made before the drag
 
 void Build() {
   const char* const fixtures[] = {"tagged.mp3", "tagged.mp4", "tagged.m4a", "id3.wav",
@@ -27,6 +28,7 @@ void Build() {
     std::filesystem::copy_file(bench::Fixture(fixture), target);
     g_paths.push_back(target);
   }
+  g_uris = Testing::FileURIs(g_paths);
   g_window = MainWindow();
   Testing::ProcessEvents();
 }
@@ -39,7 +41,7 @@ void BM_DropFiles(benchmark::State& state) {
     g_window->ClearButton_Action(*clear);
     Testing::ProcessEvents();
     state.ResumeTiming();
-    Testing::DropFiles(*list, g_paths);
+    Testing::DropURIs(*list, g_uris);
     Testing::ProcessEvents();  // the rows on screen
   }
   if (g_window->Items().size() != static_cast<size_t>(kFiles)) state.SkipWithError("not every file was taken");
@@ -67,5 +69,10 @@ BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitio
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::Run(argc, argv, Build, "BM_DropFiles", "BM_BareTagLib", 1.15, [] { g_window.reset(); });
+  // The repetitions of both run in turns, so that a change in the machine's load lands on both.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  return bench::Run(count, args.data(), Build, "BM_DropFiles", "BM_BareTagLib", 1.15, [] { g_window.reset(); });
 }

@@ -389,13 +389,17 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
     // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
     // such files by their first bytes: a file with nothing of its kind there is not audio.
     const bool mpegName = HasExtension(path, "mp3");
+    const bool oggName = !mpegName && HasExtension(path, "ogg");
+    // The first bytes straight from the descriptor, past the stream's buffer that TagLib refills.
+    char head[4] = {};
+    const bool headRead = (mpegName || oggName) && ::pread(fd, head, sizeof head, 0) == sizeof head;
     MpegSearch mpegStart;
-    const bool id3AtStart = mpegName && StartsWith(stream, "ID3");
+    const bool id3AtStart = mpegName && headRead && std::memcmp(head, "ID3", 3) == 0;
     if (mpegName && !id3AtStart) {
       mpegStart = SearchMpeg(stream, 0);
       if (!mpegStart.frame && !mpegStart.id3Mark) return;
     }
-    if (HasExtension(path, "ogg") && !StartsWith(stream, "OggS")) {
+    if (oggName && !(headRead && std::memcmp(head, "OggS", 4) == 0)) {
       // Without a page near the start it cannot be read as Ogg; the content may still tell
       // another kind, as TagLib's file reference lets it.
       stream.seek(0);

@@ -59,7 +59,7 @@ int DropURIs(Listbox& list, const std::vector<String>& uris) {
   return mime.listFetches;
 }
 
-int DropFiles(Listbox& list, const std::vector<String>& paths) {
+std::vector<String> FileURIs(const std::vector<String>& paths) {
   std::vector<String> uris;
   uris.reserve(paths.size());
   for (const auto& p : paths) {
@@ -67,8 +67,10 @@ int DropFiles(Listbox& list, const std::vector<String>& paths) {
     const QByteArray bytes = QByteArray(p.data(), static_cast<qsizetype>(p.size())).toPercentEncoding("/");
     uris.push_back("file://" + bytes.toStdString());
   }
-  return DropURIs(list, uris);
+  return uris;
 }
+
+int DropFiles(Listbox& list, const std::vector<String>& paths) { return DropURIs(list, FileURIs(paths)); }
 
 void DropText(Listbox& list, const String& text) {
   SourceData mime;

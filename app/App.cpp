@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/MainMenuBar.h"
+#include "app/Version.h"
 
 void App::Event_Open() {
   AutoQuit = true;
@@ -15,12 +16,12 @@ void App::Event_Open() {
 std::shared_ptr<class App> App() { return std::dynamic_pointer_cast<class App>(Application::Current()); }
 
 void SetUpApplication(class App& app) {
-  app.MajorVersion = 2;
-  app.MinorVersion = 0;
-  app.BugVersion = 1;
-  app.NonReleaseVersion = 8;
-  app.StageCode = 3;
-  app.Version = "2.0.1.8";
+  app.MajorVersion = BuildVersion::Major;
+  app.MinorVersion = BuildVersion::Minor;
+  app.BugVersion = BuildVersion::Bug;
+  app.NonReleaseVersion = BuildVersion::NonRelease;
+  app.StageCode = BuildStageCode();
+  app.Version = BuildVersion::Text;
   app.ProductName = "Vorlyn 2";
   app.SetMenuBar(MainMenuBar());
 }

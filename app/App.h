@@ -20,5 +20,8 @@ class App : public Application {
 std::shared_ptr<class App> App();
 #pragma GCC diagnostic pop
 
+// The stage code this build was configured with.
+int64 BuildStageCode();
+
 // Gives a new application object its version data and menu bar (start-up does this once).
 void SetUpApplication(class App& app);

@@ -1,4 +1,5 @@
 // The banner strip: one banner at a time, each step arming exactly one deferred call of the next.
+#include "backend/BackendInput.h"
 #include "controls/Pictures.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Files.h"
@@ -7,12 +8,6 @@
 namespace {
 
 constexpr int64 kDefaultBannerMs = 5000;
-
-// A backend-supplied name is used only when it names a file directly inside the ads folder.
-bool IsPlainFileName(const String& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(String("/\\\0", 3)) == String::npos;
-}
 
 }  // namespace
 
@@ -36,7 +31,8 @@ void MainWindow::NextBanner() {
         }
 
         String fileName = ad->Value("filename").StringValue();
-        auto file = IsPlainFileName(fileName) ? adsFolder->Child(fileName) : nullptr;
+        // A backend-supplied name is used only when it names a file directly inside the ads folder.
+        auto file = API::IsPlainFileName(fileName) ? adsFolder->Child(fileName) : nullptr;
         if (file && file->Exists()) {
           // The picture is stored before the display time is read: a record without one falls back.
           CurrentBannerImage = Picture::Open(*file);

@@ -42,6 +42,8 @@ bool MainWindow::BannerCanvas_MouseDown(Canvas& /*sender*/, int64 /*x*/, int64 /
       Click(Banners[static_cast<size_t>(CurrentBannerIndex)]);
   } catch (const KeyNotFoundException&) {
     // An ad without "description" or "url" cannot be tracked; the click does nothing.
+  } catch (const TypeMismatchException&) {
+    // Nor can one whose "description" or "url" is an object or an array rather than text.
   }
   return false;
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "app/App.h"
@@ -72,7 +71,7 @@ inline void TearDown() {
 }
 
 // The console output as usual, and each run's real time per iteration (ns) by function name: the
-// median of the repetitions when the benchmark is repeated, else its one run.
+// median of the repetitions where a benchmark is repeated, else its last run.
 class KeepingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -81,16 +80,19 @@ class KeepingReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       const String name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
       const double ns = r.GetAdjustedRealTime() * ToNs(r.time_unit);
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times[name] = ns;
-        medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
-        times[name] = ns;
-      }
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians[name] = ns;
+      else if (r.run_type == Run::RT_Iteration)
+        last[name] = ns;
     }
   }
-  std::map<String, double> times;
-  std::set<String> medians;
+  // The time (ns) that a goal is judged by; negative when the benchmark did not run.
+  double Time(const String& name) const {
+    if (auto m = medians.find(name); m != medians.end()) return m->second;
+    if (auto l = last.find(name); l != last.end()) return l->second;
+    return -1;
+  }
+  std::map<String, double> medians, last;
 
  private:
   static double ToNs(benchmark::TimeUnit u) {
@@ -105,13 +107,23 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 
 // Prints "name / floor = ratio (goal)" when both ran.
 inline void PrintRatio(const KeepingReporter& r, const String& name, const String& floor, double goal) {
-  auto a = r.times.find(name), b = r.times.find(floor);
-  if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-  const double ratio = a->second / b->second;
-  std::printf("RATIO %s / %s = %.2f (%s: %.1f ms against %.1f ms; goal: at most %.2f) %s\n", name.c_str(),
-              floor.c_str(), ratio, r.medians.count(name) ? "medians" : "times", a->second / 1e6,
-              b->second / 1e6, goal, ratio <= goal ? "met" : "NOT MET");
+  const double a = r.Time(name), b = r.Time(floor);
+  if (a < 0 || b <= 0) return;
+  const double ratio = a / b;
+  std::printf("RATIO %s / %s = %.2f ms / %.2f ms = %.2f (goal: at most %.2f) %s\n", name.c_str(),
+              floor.c_str(), a / 1e6, b / 1e6, ratio, goal, ratio <= goal ? "met" : "NOT MET");
 }
+
+// Prints "name = time (goal: under limit)" when it ran.
+inline void PrintLimit(const KeepingReporter& r, const String& name, double limitMs) {
+  const double a = r.Time(name);
+  if (a < 0) return;
+  std::printf("TIME %s = %.2f ms (goal: under %.0f ms) %s\n", name.c_str(), a / 1e6, limitMs,
+              a / 1e6 < limitMs ? "met" : "NOT MET");
+}
+
+// The reporter of the run under way, for the report step of Run.
+inline const KeepingReporter* g_reporter = nullptr;
 
 // Sets up, builds the data, runs the benchmarks, prints "name / floor" against its goal, then lets
 // `report` print more and release what the benchmark holds before the window closes.
@@ -121,9 +133,11 @@ inline int Run(int argc, char** argv, void (*build)(), const String& name, const
   benchmark::Initialize(&argc, argv);
   build();
   KeepingReporter reporter;
+  g_reporter = &reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatio(reporter, name, floor, goal);
   report();
+  g_reporter = nullptr;
   TearDown();
   benchmark::Shutdown();
   return 0;

@@ -1,12 +1,13 @@
 // Rebuilding the rows of 100,000 tracks with filters, numbering and doubles on, against a plain
-// loop that builds the same row texts; and what a window listing them holds in memory.
+// loop that builds the same rows; adding 200 files to that list; and what a window listing the
+// tracks holds in memory.
 #include <malloc.h>
 
 #include <random>
+#include <string_view>
 
 #include "BenchSupport.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/Text.h"
 #include "platform/testing/TestingList.h"
 #include "playlist/TrackItem.h"
 #include "settings/Settings.h"
@@ -15,6 +16,10 @@ namespace {
 
 constexpr int kTracks = 100000;
 constexpr int kDistinctFiles = 2000;
+constexpr int kAdded = 200;
+constexpr double kRebuildGoal = 3.0;      // at most this many times the floor
+constexpr double kAddGoalMs = 100;        // 200 files added to 100,000 rows, under this
+constexpr double kMemoryGoalMB = 100;     // a window listing 100,000 tracks, under this
 
 const std::vector<String> kWordFilters = {
     "(Remastered)", "(Live)", "feat.", "ft.", "[Explicit]", "(Radio Edit)", "(Remix)", "(Demo)",
@@ -50,9 +55,102 @@ Track MakeTrack(int i) {
   return t;
 }
 
+// The floor: the same rows from the same texts in a plain loop of std::string work that calls no
+// code of the program. Its case folding is its own: ASCII letters and the Latin-1 capitals, all
+// that the bench's texts hold (the rows are compared with the program's before anything is timed).
+namespace plain {
+
+struct Options {
+  bool filters, numbers, doubles, artistFirst;
+  std::vector<std::string> words, songs;
+};
+
+struct Row {
+  std::string text;
+  long long tag;
+};
+
+void Fold(std::string_view in, std::string& out) {
+  out.assign(in.data(), in.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      const unsigned char d = static_cast<unsigned char>(out[i + 1]);
+      if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 32);
+      ++i;
+    }
+  }
+}
+
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text with every word removed, each word once and in order, trimmed; `scratch` holds the
+// result only when a word was found.
+std::string_view Cut(const std::string& text, const std::vector<std::string>& words, std::string& scratch) {
+  std::string_view current = text;
+  for (const std::string& w : words) {
+    if (w.empty() || current.find(w) == std::string_view::npos) continue;
+    std::string out;
+    size_t start = 0;
+    for (size_t pos; (pos = current.find(w, start)) != std::string_view::npos; start = pos + w.size())
+      out.append(current.substr(start, pos - start));
+    out.append(current.substr(start));
+    scratch.swap(out);
+    current = scratch;
+  }
+  while (!current.empty() && Blank(current.front())) current.remove_prefix(1);
+  while (!current.empty() && Blank(current.back())) current.remove_suffix(1);
+  return current;
+}
+
+void BuildRows(const std::vector<Track>& tracks, const Options& o, std::vector<Row>& rows) {
+  rows.clear();
+  std::vector<std::string> songs;  // folded once per rebuild
+  for (const std::string& f : o.songs) {
+    if (f.empty()) continue;
+    songs.emplace_back();
+    Fold(f, songs.back());
+  }
+  std::string foldedArtist, foldedTitle, cutArtist, cutTitle, line, previous, a, b;
+  long long number = 1;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const Track& t = tracks[i];
+    std::string_view artist = t.artist, title = t.title;
+    if (o.filters) {
+      Fold(t.artist, foldedArtist);
+      Fold(t.title, foldedTitle);
+      bool drop = false;
+      for (const std::string& f : songs)
+        if (foldedArtist.find(f) != std::string::npos || foldedTitle.find(f) != std::string::npos) {
+          drop = true;
+          break;
+        }
+      if (drop) continue;
+      artist = Cut(t.artist, o.words, cutArtist);
+      title = Cut(t.title, o.words, cutTitle);
+    }
+    line.clear();
+    line.append(o.artistFirst ? artist : title).append(" - ").append(o.artistFirst ? title : artist);
+    if (o.doubles && line.size() == previous.size()) {
+      // This fold keeps the byte length, so only lines of one length can be equal.
+      Fold(line, a);
+      Fold(previous, b);
+      if (a == b) continue;
+    }
+    previous.swap(line);
+    rows.push_back({o.numbers ? std::to_string(number++) + ". " + previous : previous, static_cast<long long>(i)});
+  }
+}
+
+}  // namespace plain
+
 struct World {
   std::shared_ptr<class MainWindow> w;
   std::vector<Track> tracks;  // what the items hold, for the floor
+  plain::Options options;     // the settings, as the floor reads them
+  std::vector<String> added;  // the files of one more drop
   long rssEmptyKB = 0, rssFullKB = 0, hwmEmptyKB = 0, hwmFullKB = 0, liveEmptyKB = 0, liveFullKB = 0;
 };
 
@@ -61,48 +159,8 @@ World& TheWorld() {
   return world;
 }
 
-// The same texts as the rows, built the plainest way: the same text helpers, no list, no items.
-std::vector<String> FloorRows(const std::vector<Track>& tracks, const Settings& s) {
-  std::vector<String> rows;
-  rows.reserve(tracks.size());
-  String previous, line;
-  int64 number = 1;
-  const bool artistFirst = Text::EqualsCI(s.TagFormat, "artist - title");
-  auto cut = [&](String text) {
-    for (const String& f : s.WordFilters)
-      if (!f.empty() && text.find(f) != String::npos) text = Text::ReplaceAll(text, f, "");
-    return Text::Trim(text);
-  };
-  auto keep = [&](const String& text) {
-    for (const String& f : s.SongFilters)
-      if (!f.empty() && Text::IndexOfCI(text, f) >= 0) return false;
-    return true;
-  };
-  for (const Track& t : tracks) {
-    String artist = t.artist, title = t.title;
-    if (s.UseFilters) {
-      if (!keep(artist) || !keep(title)) continue;
-      artist = cut(std::move(artist));
-      title = cut(std::move(title));
-    }
-    line.clear();
-    line.append(artistFirst ? artist : title).append(" - ").append(artistFirst ? title : artist);
-    if (s.IgnoreBackToBackDoubles && Text::EqualsCI(line, previous)) continue;
-    previous = line;
-    rows.push_back(s.AddIndexNumbers ? Text::Str(number++) + ". " + line : line);
-  }
-  return rows;
-}
-
 void Build() {
   auto& world = TheWorld();
-  world.w = MainWindow();
-  Testing::ProcessEvents();
-  world.rssEmptyKB = bench::ProcStatusKB("VmRSS");
-  world.hwmEmptyKB = bench::ProcStatusKB("VmHWM");
-  malloc_trim(0);
-  world.liveEmptyKB = bench::ProcStatusKB("VmRSS");
-
   // 2,000 distinct files, dropped 50 times over: 100,000 items. Every 25th track repeats the one
   // before it, so the doubles test has doubles to hide.
   std::vector<String> files;
@@ -112,12 +170,18 @@ void Build() {
     files.push_back(bench::TempDir() + "/music/" + std::to_string(i) + ".mp3");
     bench::WriteTaggedMp3(files.back(), distinct.back().artist, distinct.back().title);
   }
-  std::vector<String> drop;
-  for (int i = 0; i < kTracks; ++i) {
-    int f = (i % 25 == 24) ? (i - 1) % kDistinctFiles : i % kDistinctFiles;
-    drop.push_back(files[f]);
-    world.tracks.push_back(distinct[f]);
-  }
+  std::vector<int> order;
+  for (int i = 0; i < kTracks; ++i) order.push_back((i % 25 == 24) ? (i - 1) % kDistinctFiles : i % kDistinctFiles);
+  auto drop = std::make_unique<std::vector<String>>();
+  for (int f : order) drop->push_back(files[f]);
+
+  // The memory figures leave out the bench's own data: only the window and the drop are counted.
+  world.w = MainWindow();
+  Testing::ProcessEvents();
+  world.rssEmptyKB = bench::ProcStatusKB("VmRSS");
+  world.hwmEmptyKB = bench::ProcStatusKB("VmHWM");
+  malloc_trim(0);
+  world.liveEmptyKB = bench::ProcStatusKB("VmRSS");
   auto s = world.w->SettingsRecord();
   s->UseFilters = true;
   s->AddIndexNumbers = true;
@@ -125,21 +189,27 @@ void Build() {
   s->TagFormat = "artist - title";
   s->WordFilters = kWordFilters;
   s->SongFilters = kSongFilters;
-  Testing::DropFiles(*world.w->ItemsListbox(), drop);
+  world.options = {true, true, true, true, kWordFilters, kSongFilters};
+  Testing::DropFiles(*world.w->ItemsListbox(), *drop);
   Testing::ProcessEvents();
   world.rssFullKB = bench::ProcStatusKB("VmRSS");
   world.hwmFullKB = bench::ProcStatusKB("VmHWM");
   // What the window holds once the drop's own buffers are given back.
   malloc_trim(0);
   world.liveFullKB = bench::ProcStatusKB("VmRSS");
+  drop.reset();
+  for (int f : order) world.tracks.push_back(distinct[f]);
+  for (int i = 0; i < kAdded; ++i) world.added.push_back(files[(i * 7) % kDistinctFiles]);
 
   // The benchmark is only worth something if both sides build the same rows.
   auto list = world.w->ItemsListbox();
-  auto floor = FloorRows(world.tracks, *s);
+  std::vector<plain::Row> floor;
+  plain::BuildRows(world.tracks, world.options, floor);
   bool same = static_cast<int64>(floor.size()) == list->ListCount();
-  for (int64 r = 0; same && r < list->ListCount(); ++r) same = floor[r] == list->Cell(r, 0);
+  for (int64 r = 0; same && r < list->ListCount(); ++r)
+    same = floor[r].text == list->Cell(r, 0) && floor[r].tag == list->RowTagAt(r).IntegerValue();
   if (!same || world.w->Items().size() != static_cast<size_t>(kTracks)) {
-    std::fprintf(stderr, "the rows differ from the floor's texts (%zu vs %lld rows)\n", floor.size(),
+    std::fprintf(stderr, "the rows differ from the floor's (%zu vs %lld rows)\n", floor.size(),
                  static_cast<long long>(list->ListCount()));
     std::exit(1);
   }
@@ -154,28 +224,44 @@ void BM_RefreshListbox(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(world.w->ItemsListbox()->ListCount());
 }
-BENCHMARK(BM_RefreshListbox)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RefreshListbox)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-void BM_FloorRowTexts(benchmark::State& state) {
+void BM_FloorRows(benchmark::State& state) {
   auto& world = TheWorld();
-  const auto& s = *world.w->SettingsRecord();
+  std::vector<plain::Row> rows;
   for (auto _ : state) {
-    auto rows = FloorRows(world.tracks, s);
+    plain::BuildRows(world.tracks, world.options, rows);
     benchmark::DoNotOptimize(rows.data());
   }
+  state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_FloorRowTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorRows)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+// A drop of 200 files onto the list of 100,000 rows, until the rows are on screen. Each drop
+// stays in the list, so the last one lands on 102,000 items.
+void BM_Add200To100000(benchmark::State& state) {
+  auto& world = TheWorld();
+  auto list = world.w->ItemsListbox();
+  for (auto _ : state) {
+    Testing::DropFiles(*list, world.added);
+    Testing::ProcessEvents();
+  }
+  state.counters["rows"] = static_cast<double>(list->ListCount());
+}
+BENCHMARK(BM_Add200To100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::Run(argc, argv, Build, "BM_RefreshListbox", "BM_FloorRowTexts", 3.0, [] {
+  return bench::Run(argc, argv, Build, "BM_RefreshListbox", "BM_FloorRows", kRebuildGoal, [] {
     auto& world = TheWorld();
+    bench::PrintLimit(*bench::g_reporter, "BM_Add200To100000", kAddGoalMs);
+    const double rss = (world.rssFullKB - world.rssEmptyKB) / 1024.0;
     std::printf(
-        "MEMORY window with %d tracks vs empty window: VmRSS +%.1f MB, VmHWM +%.1f MB, held after malloc_trim "
-        "+%.1f MB (goal: under 100 MB)\n",
-        kTracks, (world.rssFullKB - world.rssEmptyKB) / 1024.0, (world.hwmFullKB - world.hwmEmptyKB) / 1024.0,
-        (world.liveFullKB - world.liveEmptyKB) / 1024.0);
+        "MEMORY window with %d tracks vs empty window: VmRSS +%.1f MB (goal: under %.0f MB) %s; peak VmHWM "
+        "+%.1f MB, held after malloc_trim +%.1f MB\n",
+        kTracks, rss, kMemoryGoalMB, rss < kMemoryGoalMB ? "met" : "NOT MET",
+        (world.hwmFullKB - world.hwmEmptyKB) / 1024.0, (world.liveFullKB - world.liveEmptyKB) / 1024.0);
     world.w.reset();
   });
 }

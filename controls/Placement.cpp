@@ -2,13 +2,12 @@
 
 namespace Placement {
 
-void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
-           bool lockBottom, int tabIndex) {
+void Place(Control& c, int left, int top, int width, int height, Locks locks, int tabIndex) {
   c.SetBounds(left, top, width, height);
-  c.LockLeft = lockLeft;
-  c.LockTop = lockTop;
-  c.LockRight = lockRight;
-  c.LockBottom = lockBottom;
+  c.LockLeft = locks.left;
+  c.LockTop = locks.top;
+  c.LockRight = locks.right;
+  c.LockBottom = locks.bottom;
   c.TabIndex = tabIndex;
   c.TabPanelIndex = 0;
   c.TabStop = true;

@@ -4,9 +4,12 @@
 
 namespace Placement {
 
+// The window edges a control keeps its distance to.
+struct Locks {
+  bool left = false, top = false, right = false, bottom = false;
+};
 // Position, size, edge locks and tab order; enabled and visible.
-void Place(Control& c, int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
-           bool lockBottom, int tabIndex);
+void Place(Control& c, int left, int top, int width, int height, Locks locks, int tabIndex);
 
 // The owner-drawn controls never take the keyboard focus.
 void CanvasSettings(Canvas& c);

@@ -28,7 +28,7 @@ void IconButtonSettings(CustomIconButton& b, const String& tooltip) {
 void MainWindow::_CreateControls0() {
   {
     auto c = NewControl<Listbox>("ItemsListbox");
-    Place(*c, 10, 286, 600, 308, true, true, true, true, 0);
+    Place(*c, 10, 286, 600, 308, {.left = true, .top = true, .right = true, .bottom = true}, 0);
     c->SetHasBorder(true);
     c->SetColumnCount(1);
     c->SetDefaultRowHeight(20);
@@ -57,26 +57,26 @@ void MainWindow::_CreateControls0() {
   }
   {
     auto c = NewControl<CustomPopupMenu>("FormatPopupMenu");
-    Place(*c, 10, 169, 109, 24, false, true, true, false, 2);
+    Place(*c, 10, 169, 109, 24, {.top = true, .right = true}, 2);
     CanvasSettings(*c);
     c->SetListIndex(0);
     c->Change.AddHandler(this, &MainWindow::FormatPopupMenu_Change);
   }
   {
     auto c = NewControl<CustomCheckbox>("IgnoreBackToBackDoublesCheckbox");
-    Place(*c, 10, 256, 24, 24, true, true, false, false, 3);
+    Place(*c, 10, 256, 24, 24, {.left = true, .top = true}, 3);
     CanvasSettings(*c);
     c->SetValue(false);
     c->Action.AddHandler(this, &MainWindow::IgnoreBackToBackDoublesCheckbox_Action);
   }
   {
     auto c = NewControl<Label>("IgnoreBackToBackDoublesLabel");
-    Place(*c, 46, 258, 177, 20, true, true, false, false, 4);
+    Place(*c, 46, 258, 177, 20, {.left = true, .top = true}, 4);
     LabelSettings(*c, "Ignore back-to-back doubles", {});
   }
   {
     auto c = NewControl<Canvas>("BrantelCanvas");
-    Place(*c, 534, 604, 76, 20, false, false, true, true, 6);
+    Place(*c, 534, 604, 76, 20, {.right = true, .bottom = true}, 6);
     CanvasSettings(*c);
     c->Paint.AddHandler(this, &MainWindow::BrantelCanvas_Paint);
     c->MouseDown.AddHandler(this, &MainWindow::BrantelCanvas_MouseDown);
@@ -85,7 +85,7 @@ void MainWindow::_CreateControls0() {
   }
   {
     auto c = NewControl<Canvas>("BannerCanvas");
-    Place(*c, 10, 10, 600, 150, true, true, false, false, 7);
+    Place(*c, 10, 10, 600, 150, {.left = true, .top = true}, 7);
     CanvasSettings(*c);
     c->Paint.AddHandler(this, &MainWindow::BannerCanvas_Paint);
     c->MouseDown.AddHandler(this, &MainWindow::BannerCanvas_MouseDown);
@@ -94,65 +94,65 @@ void MainWindow::_CreateControls0() {
   }
   {
     auto c = NewControl<CustomButton>("EditFiltersButton");
-    Place(*c, 501, 169, 109, 24, false, true, true, false, 5);
+    Place(*c, 501, 169, 109, 24, {.top = true, .right = true}, 5);
     CanvasSettings(*c);
     c->SetCaption("Edit Filters");
     c->Action.AddHandler(this, &MainWindow::EditFiltersButton_Action);
   }
   {
     auto c = NewControl<CustomCheckbox>("UseFiltersCheckbox");
-    Place(*c, 10, 200, 24, 24, true, true, false, false, 8);
+    Place(*c, 10, 200, 24, 24, {.left = true, .top = true}, 8);
     CanvasSettings(*c);
     c->SetValue(false);
     c->Action.AddHandler(this, &MainWindow::UseFiltersCheckbox_Action);
   }
   {
     auto c = NewControl<Label>("UseFiltersLabel");
-    Place(*c, 46, 202, 73, 20, true, true, false, false, 9);
+    Place(*c, 46, 202, 73, 20, {.left = true, .top = true}, 9);
     LabelSettings(*c, "Use filters", {});
   }
   {
     auto c = NewControl<CustomCheckbox>("AddIndexNumbersCheckbox");
-    Place(*c, 10, 228, 24, 24, true, true, false, false, 10);
+    Place(*c, 10, 228, 24, 24, {.left = true, .top = true}, 10);
     CanvasSettings(*c);
     c->SetValue(false);
     c->Action.AddHandler(this, &MainWindow::AddIndexNumbersCheckbox_Action);
   }
   {
     auto c = NewControl<Label>("AddIndexNumbersLabel");
-    Place(*c, 46, 230, 126, 20, true, true, false, false, 11);
+    Place(*c, 46, 230, 126, 20, {.left = true, .top = true}, 11);
     LabelSettings(*c, "Add index numbers", {});
   }
   {
     auto c = NewControl<Canvas>("VorlynCanvas");
-    Place(*c, 10, 604, 49, 20, true, false, false, true, 12);
+    Place(*c, 10, 604, 49, 20, {.left = true, .bottom = true}, 12);
     CanvasSettings(*c);
     c->Paint.AddHandler(this, &MainWindow::VorlynCanvas_Paint);
   }
   {
     auto c = NewControl<CustomIconButton>("SaveButton");
     c->SetIcon(save512());
-    Place(*c, 543, 248, 32, 32, true, true, false, false, 13);
+    Place(*c, 543, 248, 32, 32, {.left = true, .top = true}, 13);
     IconButtonSettings(*c, "Save all items to a text file");
     c->Action.AddHandler(this, &MainWindow::SaveButton_Action);
   }
   {
     auto c = NewControl<CustomIconButton>("CopyButton");
     c->SetIcon(copy512());
-    Place(*c, 508, 248, 32, 32, false, true, true, false, 14);
+    Place(*c, 508, 248, 32, 32, {.top = true, .right = true}, 14);
     IconButtonSettings(*c, "Copy all items to the clipboard");
     c->Action.AddHandler(this, &MainWindow::CopyButton_Action);
   }
   {
     auto c = NewControl<Label>("CopyInfoLabel");
-    Place(*c, 226, 258, 272, 20, true, true, false, false, 15);
+    Place(*c, 226, 258, 272, 20, {.left = true, .top = true}, 15);
     LabelSettings(*c, "Items copied to the clipboard", {.size = 0, .color = 0x20FEFE, .alignment = Label::AlignRight});
     c->SetVisible(false);
   }
   {
     auto c = NewControl<CustomIconButton>("ClearButton");
     c->SetIcon(broom());
-    Place(*c, 578, 248, 32, 32, true, true, false, false, 16);
+    Place(*c, 578, 248, 32, 32, {.left = true, .top = true}, 16);
     IconButtonSettings(*c, "Clear the list");
     c->Action.AddHandler(this, &MainWindow::ClearButton_Action);
   }

@@ -15,6 +15,10 @@ class CustomIconButton;
 class CustomPopupMenu;
 class Settings;
 class TrackItem;
+namespace Text {
+class AnyOf;
+class AnyOfCI;
+}
 namespace API {
 class AdsSocket;
 class CheckForUpdatesSocket;
@@ -117,10 +121,14 @@ class MainWindow : public Window {
   void CopyItems(bool all);
   void DownloadAds(API::AdsSocket& sender);
   String FilterWords(const String& text);
+  void FilterWords(const String& text, const Text::AnyOf& wordFilters, String& result);
   void HideCopyInfo();
   bool KeepSong(const String& text);
+  bool KeepSong(const String& text, Text::AnyOfCI& songFilters);
   void NextBanner();
   void RemoveItems();
+  std::vector<String> UsedSongFilters() const;
+  std::vector<String> UsedWordFilters() const;
 
   std::vector<std::shared_ptr<JSONItem>> Banners;
   std::shared_ptr<Picture> CurrentBannerImage;

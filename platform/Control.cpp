@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "Application.h"
@@ -71,7 +74,16 @@ void Control::SetMouseCursor(::MouseCursor cursor) {
 }
 
 void Control::SetFocus() {
-  if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+  QWidget* w = Widget();
+  if (!w) return;
+  // Qt hands the focus to any widget that asks; a control that cannot take it must not, or keys
+  // meant for the focused list would go nowhere.
+  if (auto* canvas = dynamic_cast<const Canvas*>(this)) {
+    if (!canvas->AllowFocus) return;
+  } else if (w->focusPolicy() == Qt::NoFocus) {
+    return;
+  }
+  w->setFocus(Qt::OtherFocusReason);
 }
 bool Control::HasFocus() const { return Widget() && Widget()->hasFocus(); }
 
@@ -188,12 +200,12 @@ void Label::SetTextAlignment(int alignment) {
 
 void Label::SetFontName(const String& name) {
   QFont f = Widget()->font();
-  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  f.setFamily(MakeFont(name, 0).family());
   Widget()->setFont(f);
 }
 void Label::SetFontSize(double pixels) {
   QFont f = Widget()->font();
-  QFont def = MakeFont("System", pixels, false, false, false);
+  QFont def = MakeFont("System", pixels);
   if (def.pixelSize() > 0) f.setPixelSize(def.pixelSize());
   else f.setPointSizeF(def.pointSizeF());
   Widget()->setFont(f);
@@ -216,8 +228,51 @@ TextArea::TextArea() : Control(new QPlainTextEdit) {
   t->setAutoFillBackground(true);
 }
 
-void TextArea::SetText(const String& text) { static_cast<QPlainTextEdit*>(Widget())->setPlainText(Q(LineBreaks(text))); }
-String TextArea::Text() const { return S(static_cast<QPlainTextEdit*>(Widget())->toPlainText()); }
+namespace {
+
+// Qt's document cannot hold a paragraph separator (U+2029) inside a paragraph: one in the text
+// given is kept as a line separator that carries this mark, and read back as what it was.
+constexpr int kParagraphSeparatorMark = QTextFormat::UserProperty + 1;
+
+}  // namespace
+
+void TextArea::SetText(const String& text) {
+  auto* edit = static_cast<QPlainTextEdit*>(Widget());
+  const QString q = Q(LineBreaks(text));
+  edit->setPlainText(q.contains(QChar::ParagraphSeparator) ? QString() : q);
+  if (!q.contains(QChar::ParagraphSeparator)) return;
+  QTextCursor cursor(edit->document());
+  QTextCharFormat plain = cursor.charFormat();
+  QTextCharFormat marked = plain;
+  marked.setProperty(kParagraphSeparatorMark, true);
+  const QStringList parts = q.split(QChar::ParagraphSeparator);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) cursor.insertText(QString(QChar::LineSeparator), marked);
+    cursor.insertText(parts[i], plain);
+  }
+  // As after any setting of the text: nothing to undo, the cursor at the start.
+  edit->document()->clearUndoRedoStacks();
+  edit->document()->setModified(false);
+  edit->moveCursor(QTextCursor::Start);
+}
+
+String TextArea::Text() const {
+  // The paragraphs' own text, as typed or set: Qt's plain text would turn no-break spaces into
+  // blanks and line separators into line breaks. Only the break between paragraphs becomes LF.
+  const QTextDocument* doc = static_cast<QPlainTextEdit*>(Widget())->document();
+  QString out;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block != doc->begin()) out += u'\n';
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QString part = fragment.text();
+      if (fragment.charFormat().boolProperty(kParagraphSeparatorMark))
+        part.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+      out += part;
+    }
+  }
+  return S(out);
+}
 
 void TextArea::SetBackgroundColor(Color color) {
   QPalette p = Widget()->palette();
@@ -235,7 +290,7 @@ void TextArea::SetHasBorder(bool on) {
 }
 void TextArea::SetFontName(const String& name) {
   QFont f = Widget()->font();
-  f.setFamily(MakeFont(name, 0, false, false, false).family());
+  f.setFamily(MakeFont(name, 0).family());
   Widget()->setFont(f);
 }
 void TextArea::SetFontSize(double pixels) {

@@ -41,6 +41,8 @@ class Control : public std::enable_shared_from_this<Control> {
   void SetMouseCursor(MouseCursor cursor);
   ::MouseCursor MouseCursor() const { return cursor_; }
 
+  // Asks for the keyboard focus; a control that cannot take it (a canvas without AllowFocus, a
+  // label) keeps the focus where it is.
   void SetFocus();
   bool HasFocus() const;
   // Asks for a repaint at the next paint.

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstring>
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Seams.h"
 #include "Text.h"
 
@@ -35,14 +38,25 @@ String StripTrailingSlashes(String path) {
   return path;
 }
 
-// "Text files (*.txt)" is passed on as it is; ".txt" or ".txt; .m3u" becomes "(*.txt *.m3u)".
+// "Text files (*.txt)" is passed on as it is; ".txt" becomes "Text files (*.txt)" and
+// ".txt; .m3u" "Files (*.txt *.m3u)": a filter the user can read.
 QString DialogFilter(const String& filter) {
   if (filter.empty() || filter.find('(') != String::npos) return Q(filter);
   FileType type;
   type.Extensions = filter;
   QStringList patterns;
   for (const auto& ext : type.ExtensionList()) patterns << "*." + Q(ext);
-  return patterns.isEmpty() ? QString() : "(" + patterns.join(' ') + ")";
+  if (patterns.isEmpty()) return QString();
+  const QString label = patterns == QStringList{"*.txt"} ? "Text files" : "Files";
+  return label + " (" + patterns.join(' ') + ")";
+}
+
+// Where a save dialog starts: the user's documents folder, else the home folder (never the
+// program's working folder, which for a program started from a menu is often "/").
+QString SaveDialogFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
 }
 
 }  // namespace
@@ -168,14 +182,22 @@ void FolderItem::CopyTo(const FolderItem& folder) const {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-void FolderItem::Rename(const String& newName) const {
+void FolderItem::Rename(const String& newName, bool replace) const {
   if (IsResourcePath(path_)) throw IOException("Cannot rename " + path_ + ": the embedded resources are read-only");
   if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != String::npos)
     throw IOException("Cannot rename " + path_ + ": \"" + newName + "\" is not a plain file name");
   auto parent = Parent();
   if (!parent) throw IOException("Cannot rename " + path_);
   const String target = parent->Child(newName)->NativePath();
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
+  int done = replace ? ::rename(path_.c_str(), target.c_str())
+                     : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (done != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace rename: check first, then rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) errno = EEXIST;
+    else done = ::rename(path_.c_str(), target.c_str());
+  }
+  if (done != 0) {
     int err = errno;
     throw IOException("Cannot rename " + path_ + " to " + target + ": " + std::strerror(err), err);
   }
@@ -184,8 +206,7 @@ void FolderItem::Rename(const String& newName) const {
 std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter, const String& defaultName) {
   auto& hooks = Seams::Current();
   if (hooks.saveFileDialog) return hooks.saveFileDialog(filter, defaultName);
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QString proposed = documents.isEmpty() ? Q(defaultName) : documents + "/" + Q(defaultName);
+  QString proposed = QDir(SaveDialogFolder()).filePath(Q(defaultName));
   QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, DialogFilter(filter));
   if (chosen.isEmpty()) return nullptr;
   return std::make_shared<FolderItem>(S(chosen));
@@ -222,17 +243,61 @@ std::shared_ptr<FolderItem> Resources() {
 
 }  // namespace SpecialFolder
 
+bool ReadRegularFile(const String& path, QByteArray& bytes, String& why, int& errorNumber) {
+  why.clear();
+  errorNumber = 0;
+  if (IsResourcePath(path)) {
+    QFile f(Q(path));
+    if (QFileInfo(f).isDir()) {
+      why = "it is a folder";
+      errorNumber = EISDIR;
+      return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+      why = S(f.errorString());
+      return false;
+    }
+    bytes = f.readAll();
+    return true;
+  }
+  // Non-blocking, so that opening a pipe cannot wait for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    errorNumber = errno;
+    why = std::strerror(errorNumber);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errorNumber = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      errorNumber = errno;
+      why = std::strerror(errorNumber);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<qsizetype>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
 std::shared_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file) {
   const String path = file.NativePath();
-  if (file.IsFolder()) throw IOException("Cannot open " + path + ": it is a folder", EISDIR);
-  QFile f(Q(path));
-  errno = 0;
-  if (!f.open(QIODevice::ReadOnly)) {
-    int err = IsResourcePath(path) ? 0 : errno;
-    throw IOException("Cannot open " + path + ": " + S(f.errorString()), err);
-  }
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) throw IOException("Cannot read " + path + ": " + S(f.errorString()));
+  QByteArray bytes;
+  String why;
+  int err = 0;
+  if (!ReadRegularFile(path, bytes, why, err)) throw IOException("Cannot open " + path + ": " + why, err);
   auto stream = std::make_shared<TextInputStream>();
   stream->data_.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
   return stream;
@@ -276,6 +341,9 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
   const String path = file.NativePath();
   if (IsResourcePath(path)) throw IOException("Cannot create " + path + ": the embedded resources are read-only");
   auto impl = std::make_unique<Impl>(path);
+  // A folder the user may not write to can still hold a file they may: with no room for the
+  // temporary file, the text goes straight into the file.
+  impl->file.setDirectWriteFallback(true);
   errno = 0;
   if (!impl->file.open(QIODevice::WriteOnly)) {
     int err = errno;

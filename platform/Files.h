@@ -39,9 +39,9 @@ class FolderItem {
   void CreateFolder() const;    // IOException when it fails
   // Copies this file into the folder; the copy gets ordinary user permissions. IOException on failure.
   void CopyTo(const FolderItem& folder) const;
-  // Renames this file or folder within its folder, replacing a file of the new name; this item
-  // keeps naming the old path. IOException on failure.
-  void Rename(const String& newName) const;
+  // Renames this file or folder within its folder; this item keeps naming the old path.
+  // IOException on failure. With replace off, a taken name is a failure (ErrorNumber EEXIST).
+  void Rename(const String& newName, bool replace = true) const;
 
   // Asks the user for a file to save; nullptr when cancelled. filter e.g. ".txt".
   static std::shared_ptr<FolderItem> ShowSaveFileDialog(const String& filter, const String& defaultName);
@@ -58,6 +58,7 @@ std::shared_ptr<FolderItem> Resources();
 
 class TextInputStream {
  public:
+  // Only a regular file opens: a folder, pipe, device or socket is an IOException (never waited on).
   static std::shared_ptr<TextInputStream> Open(const FolderItem& file);  // IOException
   String ReadAll();
   // The next line without its end (CR, LF or CR LF); "" past the end.
@@ -71,6 +72,8 @@ class TextInputStream {
 };
 
 // Writes a file atomically: the text goes to a temporary file that replaces the target on Close.
+// Only when no temporary file can be made beside the target (a folder the user may not write to)
+// is an existing writable file written in place.
 class TextOutputStream {
  public:
   static std::shared_ptr<TextOutputStream> Create(const FolderItem& file);  // IOException

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -8,15 +9,16 @@
 
 #include "Files.h"
 #include "QtSupport.h"
+#include "RegularFile.h"
 #include "Seams.h"
 
-QFont MakeFont(const String& family, double size, bool bold, bool italic, bool underline) {
+QFont MakeFont(const String& family, double size, FontStyle style) {
   QFont f = QApplication::font();
   if (!family.empty() && family != "System") f.setFamily(QString::fromStdString(family));
   if (size > 0) f.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
-  f.setBold(bold);
-  f.setItalic(italic);
-  f.setUnderline(underline);
+  f.setBold(style.bold);
+  f.setItalic(style.italic);
+  f.setUnderline(style.underline);
   return f;
 }
 
@@ -48,7 +50,13 @@ std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
-  QImageReader reader(QString::fromStdString(file.NativePath()));
+  // A pipe or device under a picture's name is no picture; reading it could wait for ever.
+  QByteArray bytes;
+  String why;
+  int err = 0;
+  if (!ReadRegularFile(file.NativePath(), bytes, why, err)) return nullptr;
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   QImage img = reader.read();
   if (img.isNull()) return nullptr;
@@ -104,7 +112,7 @@ void Graphics::FillOval(double x, double y, double w, double h) {
   painter_.restore();
 }
 
-static QFont FontOf(const Graphics& g) { return MakeFont(g.TextFont, g.TextSize, g.Bold, g.Italic, g.Underline); }
+static QFont FontOf(const Graphics& g) { return MakeFont(g.TextFont, g.TextSize, {.bold = g.Bold, .italic = g.Italic, .underline = g.Underline}); }
 
 void Graphics::DrawString(const String& text, double x, double y, double wrap, bool /*condense*/) {
   painter_.save();
@@ -138,7 +146,7 @@ void Graphics::DrawPicture(const Picture& pic, double dx, double dy, double dw, 
 }
 
 void Graphics::DrawObject(const StringShape& shape, double x, double y) {
-  QFont f = MakeFont(shape.TextFont, shape.TextSize, shape.Bold, false, false);
+  QFont f = MakeFont(shape.TextFont, shape.TextSize, {.bold = shape.Bold});
   QFontMetricsF fm(f);
   QString t = QString::fromStdString(shape.Text);
   double px = x + shape.X, py = y + shape.Y;

@@ -12,7 +12,7 @@ class Picture {
   ~Picture();
   // A picture the application carries as a resource (":/images/<name>.png"); nullptr when missing.
   static std::shared_ptr<Picture> OpenFromApp(const String& name);
-  // A picture file; nullptr when the file is not a picture.
+  // A picture file; nullptr when the file is not a picture (or not a regular file).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
   int Width() const;

@@ -48,9 +48,13 @@ bool DragItem::NextItem() {
 
 namespace listbox_qt {
 
+// A list may hold a hundred thousand rows, rebuilt whole at every change: the first cells' texts
+// lie one after another in one store of the list, so a row costs no allocation of its own. A row
+// only carries a vector when a further cell was set.
 struct Row {
-  std::vector<String> cells;
+  size_t offset = 0, length = 0;  // the first cell's text in the list's store
   Variant tag;
+  std::unique_ptr<std::vector<String>> more;  // cells 1 and on
 };
 
 class ListModel;
@@ -65,6 +69,8 @@ using namespace listbox_qt;
 struct Listbox::Impl {
   Listbox& owner;
   std::vector<Row> rows;
+  String texts;        // the rows' first cells, one after another
+  size_t garbage = 0;  // bytes of the store that no row uses any more
   QPointer<ListView> view;
   QPointer<ListModel> model;
   QPointer<CellDelegate> delegate;
@@ -87,6 +93,11 @@ struct Listbox::Impl {
   void Flush();
   void EnsureLayout();
   void CheckRow(int64 row, const char* what) const;
+  void Append(std::string_view text, std::unique_ptr<std::vector<String>> more);
+  std::string_view TextOf(const Row& r) const { return std::string_view(texts).substr(r.offset, r.length); }
+  void SetText(Row& r, std::string_view text);
+  void Forget(const Row& r);
+  void Compact(const Row* leaving);
   void ApplyScroll();
   int64 CurrentScroll() const;
   void PaintCell(QPainter& p, const QRect& rect, int64 row, bool selected, bool isRow);
@@ -123,8 +134,8 @@ class ListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!impl_ || !index.isValid() || index.row() >= rowCount()) return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-      const auto& cells = impl_->rows[index.row()].cells;
-      return cells.empty() ? QString() : QString::fromStdString(cells[0]);
+      const auto text = impl_->TextOf(impl_->rows[index.row()]);
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return QVariant();
   }
@@ -378,6 +389,7 @@ Listbox::Impl::~Impl() {
     // The view may outlive the list for a moment: leave it a consistent, empty model.
     if (!resetPending) model->beginResetModel();
     rows.clear();
+    texts.clear();
     model->impl_ = nullptr;
     model->endResetModel();
   }
@@ -407,6 +419,44 @@ void Listbox::Impl::Flush() {
 void Listbox::Impl::EnsureLayout() {
   Flush();
   if (layoutDirty && view) view->doItemsLayout();
+}
+
+void Listbox::Impl::Append(std::string_view text, std::unique_ptr<std::vector<String>> more) {
+  const int n = static_cast<int>(rows.size());
+  const bool announce = !resetPending && Live();
+  if (announce) model->beginInsertRows(QModelIndex(), n, n);
+  Row& row = rows.emplace_back();
+  row.more = std::move(more);
+  SetText(row, text);
+  if (announce) model->endInsertRows();
+  layoutDirty = true;
+}
+
+void Listbox::Impl::SetText(Row& r, std::string_view text) {
+  garbage += r.length;
+  r.offset = texts.size();
+  r.length = text.size();
+  texts.append(text);
+}
+
+void Listbox::Impl::Forget(const Row& r) {
+  garbage += r.length;
+  Compact(&r);
+}
+
+// Once most of the store is text that no row uses, the rest is copied together.
+void Listbox::Impl::Compact(const Row* leaving) {
+  if (garbage < 4096 || garbage < texts.size() / 2) return;
+  String kept;
+  kept.reserve(texts.size() - garbage);
+  for (Row& row : rows) {
+    if (&row == leaving) continue;
+    const size_t offset = kept.size();
+    kept.append(TextOf(row));
+    row.offset = offset;
+  }
+  texts.swap(kept);
+  garbage = 0;
 }
 
 void Listbox::Impl::CheckRow(int64 row, const char* what) const {
@@ -446,8 +496,9 @@ void Listbox::Impl::PaintCell(QPainter& p, const QRect& rect, int64 row, bool se
       const int64 y = (rect.height() - fm.height()) / 2 + fm.ascent();
       g.ForeColor = 0x000000;
       const bool textDrawn = Platform::Enter([&] { return owner.CellTextPaint.Raise(owner, g, row, 0, x, y); });
-      if (!textDrawn && row < static_cast<int64>(rows.size()) && !rows[row].cells.empty()) {
-        QString text = QString::fromStdString(rows[row].cells[0]);
+      if (!textDrawn && row < static_cast<int64>(rows.size()) && rows[row].length > 0) {
+        const auto cell = TextOf(rows[row]);
+        QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         text = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.width() - static_cast<int>(x) - 2));
         p.setFont(font);
         p.setPen(ToQColor(g.ForeColor));
@@ -546,24 +597,18 @@ Listbox::Listbox() : Control(new ListView) {
 
 Listbox::~Listbox() = default;
 
-void Listbox::AddRow(const String& text) { AddRow(std::vector<String>{text}); }
+void Listbox::AddRow(const String& text) { impl_->Append(text, nullptr); }
 
 void Listbox::AddRow(const std::vector<String>& cells) {
-  auto& d = *impl_;
-  const int n = static_cast<int>(d.rows.size());
-  if (d.resetPending || !d.Live()) {
-    d.rows.push_back(Row{cells, Variant()});
-  } else {
-    d.model->beginInsertRows(QModelIndex(), n, n);
-    d.rows.push_back(Row{cells, Variant()});
-    d.model->endInsertRows();
-  }
-  d.layoutDirty = true;
+  std::unique_ptr<std::vector<String>> more;
+  if (cells.size() > 1) more = std::make_unique<std::vector<String>>(cells.begin() + 1, cells.end());
+  impl_->Append(cells.empty() ? std::string_view() : std::string_view(cells[0]), std::move(more));
 }
 
 void Listbox::RemoveRow(int64 row) {
   auto& d = *impl_;
   d.CheckRow(row, "RemoveRow");
+  d.Forget(d.rows[row]);
   if (d.resetPending || !d.Live()) {
     d.rows.erase(d.rows.begin() + row);
   } else {
@@ -577,8 +622,18 @@ void Listbox::RemoveRow(int64 row) {
 void Listbox::DeleteAllRows() {
   auto& d = *impl_;
   d.BeginReset();
-  d.rows.clear();
-  d.wantedScroll.reset();
+  // The memory stays for the next rebuild of about the same size, not after the list shrank.
+  if (d.rows.capacity() > 2 * d.rows.size() + 1024)
+    std::vector<Row>().swap(d.rows);
+  else
+    d.rows.clear();
+  if (d.texts.capacity() > 2 * d.texts.size() + 65536)
+    String().swap(d.texts);
+  else
+    d.texts.clear();
+  d.garbage = 0;
+  // An emptied list shows from its top, as a person sees it; a rebuild sets its position back.
+  d.wantedScroll = 0;
   d.layoutDirty = true;
 }
 
@@ -588,18 +643,25 @@ int64 Listbox::LastRowIndex() const { return static_cast<int64>(impl_->rows.size
 
 String Listbox::Cell(int64 row, int64 column) const {
   impl_->CheckRow(row, "Cell");
-  const auto& cells = impl_->rows[row].cells;
-  if (column < 0 || column >= static_cast<int64>(cells.size())) return String();
-  return cells[column];
+  const Row& r = impl_->rows[row];
+  if (column == 0) return String(impl_->TextOf(r));
+  if (column < 0 || !r.more || column > static_cast<int64>(r.more->size())) return String();
+  return (*r.more)[column - 1];
 }
 
 void Listbox::SetCell(int64 row, int64 column, const String& text) {
   auto& d = *impl_;
   d.CheckRow(row, "Cell");
   if (column < 0) throw OutOfBoundsException("Cell: column " + std::to_string(column) + " is out of bounds");
-  auto& cells = d.rows[row].cells;
-  if (static_cast<int64>(cells.size()) <= column) cells.resize(column + 1);
-  cells[column] = text;
+  Row& r = d.rows[row];
+  if (column == 0) {
+    d.SetText(r, text);
+    d.Compact(nullptr);
+  } else {
+    if (!r.more) r.more = std::make_unique<std::vector<String>>();
+    if (static_cast<int64>(r.more->size()) < column) r.more->resize(column);
+    (*r.more)[column - 1] = text;
+  }
   if (!d.resetPending && d.Live()) {
     QModelIndex i = d.model->index(static_cast<int>(row), 0);
     emit d.model->dataChanged(i, i);

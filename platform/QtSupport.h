@@ -13,5 +13,8 @@ inline Color FromQColor(const QColor& c) {
 inline QString Q(const String& s) { return QString::fromStdString(s); }
 inline String S(const QString& s) { return s.toStdString(); }
 
+struct FontStyle {
+  bool bold = false, italic = false, underline = false;
+};
 // "System" is the application's default family; size is in pixels, 0 keeps the default size.
-QFont MakeFont(const String& family, double size, bool bold, bool italic, bool underline);
+QFont MakeFont(const String& family, double size, FontStyle style = {});

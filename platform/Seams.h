@@ -7,11 +7,15 @@
 
 class FolderItem;
 class MenuItem;
+class MessageDialog;
+class MessageDialogButton;
 
 namespace Seams {
 
 struct Hooks {
   std::function<void(const String& message)> messageBox;
+  // Answers a message dialog with the button the person would press (nullptr: the cancel button).
+  std::function<std::shared_ptr<MessageDialogButton>(MessageDialog& dialog)> messageDialog;
   std::function<std::shared_ptr<FolderItem>(const String& filter, const String& defaultName)> saveFileDialog;
   // Shows a pop-up or contextual menu and answers the picked item, or nullptr when dismissed.
   std::function<std::shared_ptr<MenuItem>(MenuItem& menu)> popUpMenu;

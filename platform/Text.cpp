@@ -4,6 +4,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -25,39 +26,36 @@ struct CodePoint {
 // only ever match the very same byte and are never folded.
 constexpr char32_t kInvalidBase = 0x110000;
 
+// The character that starts at byte i (i < n).
+CodePoint DecodeAt(const char* s, size_t n, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return {c, i, 1};
+  size_t len = 0;
+  char32_t cp = 0, min = 0;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  }
+  bool ok = len != 0 && i + len <= n;
+  for (size_t k = 1; ok && k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (ok) return {cp, i, len};
+  return {kInvalidBase + c, i, 1};
+}
+
 std::vector<CodePoint> Decode(const String& s) {
   std::vector<CodePoint> out;
   out.reserve(s.size());
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = s[i];
-    size_t len = 0;
-    char32_t cp = 0, min = 0;
-    if (c < 0x80) {
-      out.push_back({c, i, 1});
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.push_back({cp, i, len});
-      i += len;
-    } else {
-      out.push_back({kInvalidBase + c, i, 1});
-      ++i;
-    }
+  for (size_t i = 0; i < s.size();) {
+    out.push_back(DecodeAt(s.data(), s.size(), i));
+    i += out.back().length;
   }
   return out;
 }
@@ -75,22 +73,45 @@ std::vector<char32_t> Folded(const std::vector<CodePoint>& cps) {
 
 bool IsSpace(char32_t cp) { return cp < kInvalidBase && QChar::isSpace(cp); }
 
+void AppendUtf8(String& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace
 
 namespace Text {
 
 bool EqualsCI(const String& a, const String& b) {
-  // Walk the shared ASCII start byte by byte: a difference there decides at once, and only the
-  // rest from the first non-ASCII character on needs decoding and folding.
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  for (; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if ((x | y) & 0x80) break;
-    if (LowerAscii(static_cast<char>(x)) != LowerAscii(static_cast<char>(y))) return false;
+  // ASCII byte by byte; from a non-ASCII character on, one character of each side at a time,
+  // decoded and folded in place.
+  const size_t na = a.size(), nb = b.size();
+  size_t i = 0, j = 0;
+  while (i < na && j < nb) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (!((x | y) & 0x80)) {
+      if (LowerAscii(x) != LowerAscii(y)) return false;
+      ++i, ++j;
+      continue;
+    }
+    const CodePoint ca = DecodeAt(a.data(), na, i), cb = DecodeAt(b.data(), nb, j);
+    if (Fold(ca.cp) != Fold(cb.cp)) return false;
+    i += ca.length, j += cb.length;
   }
-  if (i == a.size() || i == b.size()) return a.size() == b.size();  // every character folds to one
-  return Folded(Decode(a.substr(i))) == Folded(Decode(b.substr(i)));
+  return i == na && j == nb;  // every character folds to one
 }
 
 int64 IndexOfCI(const String& haystack, const String& needle) {
@@ -130,14 +151,126 @@ String ReplaceAll(const String& text, const String& what, const String& with) {
 }
 
 String Trim(const String& text) {
-  auto cps = Decode(text);
-  size_t first = 0, last = cps.size();
-  while (first < last && IsSpace(cps[first].cp)) ++first;
-  while (last > first && IsSpace(cps[last - 1].cp)) --last;
-  if (first == last) return String();
-  size_t begin = cps[first].offset;
-  size_t end = cps[last - 1].offset + cps[last - 1].length;
+  size_t begin = 0, end = 0;
+  TrimmedRange(text, begin, end);
   return text.substr(begin, end - begin);
+}
+
+void TrimmedRange(std::string_view text, size_t& begin, size_t& end) {
+  const size_t n = text.size();
+  begin = 0;
+  while (begin < n) {
+    const CodePoint c = DecodeAt(text.data(), n, begin);
+    if (!IsSpace(c.cp)) break;
+    begin += c.length;
+  }
+  end = n;
+  // An ASCII byte is always a character of its own, so the end is walked back byte by byte
+  // while it is ASCII; past a non-ASCII byte, where a character starts is only known from the
+  // front.
+  while (end > begin) {
+    const unsigned char c = static_cast<unsigned char>(text[end - 1]);
+    if (c >= 0x80) {
+      size_t last = begin;
+      for (size_t i = begin; i < end;) {
+        const CodePoint cp = DecodeAt(text.data(), end, i);
+        i += cp.length;
+        if (!IsSpace(cp.cp)) last = i;
+      }
+      end = last;
+      break;
+    }
+    if (!IsSpace(c)) break;
+    --end;
+  }
+}
+
+bool FoldCase(const String& text, String& out) {
+  const size_t n = text.size();
+  out.resize(n);
+  // ASCII in place, byte for byte; from the first other byte on, character by character.
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) break;
+    out[i] = static_cast<char>(LowerAscii(c));
+  }
+  if (i == n) return true;
+  out.resize(i);
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(LowerAscii(c));
+      ++i;
+      continue;
+    }
+    const CodePoint cp = DecodeAt(text.data(), n, i);
+    if (cp.cp >= kInvalidBase) return false;
+    AppendUtf8(out, Fold(cp.cp));
+    i += cp.length;
+  }
+  return true;
+}
+
+AnyOf::AnyOf(const std::vector<String>& needles) : pairs_(65536 / 64, 0) {
+  for (const String& n : needles) {
+    if (n.empty()) {
+      hasEmpty_ = true;
+    } else if (n.size() == 1) {
+      singles_[static_cast<unsigned char>(n[0])] = true;
+    } else {
+      const unsigned first = static_cast<unsigned char>(n[0]), second = static_cast<unsigned char>(n[1]);
+      const unsigned pair = first << 8 | second;
+      pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+      byFirst_[first].push_back(n);
+    }
+  }
+}
+
+bool AnyOf::FoundIn(std::string_view text) const {
+  if (hasEmpty_) return true;
+  const size_t n = text.size();
+  for (size_t p = 0; p < n; ++p) {
+    const unsigned c = static_cast<unsigned char>(text[p]);
+    if (singles_[c]) return true;
+    if (p + 1 == n) break;
+    const unsigned pair = c << 8 | static_cast<unsigned char>(text[p + 1]);
+    if (!(pairs_[pair / 64] & (std::uint64_t{1} << (pair % 64)))) continue;
+    for (const String& needle : byFirst_[c])
+      if (needle.size() <= n - p && std::memcmp(needle.data(), text.data() + p, needle.size()) == 0) return true;
+  }
+  return false;
+}
+
+namespace {
+
+std::vector<String> FoldedOrEmpty(const std::vector<String>& needles, std::vector<String>& unfoldable) {
+  std::vector<String> folded;
+  String f;
+  for (const String& n : needles) {
+    if (FoldCase(n, f))
+      folded.push_back(f);
+    else
+      unfoldable.push_back(n);
+  }
+  return folded;
+}
+
+}  // namespace
+
+AnyOfCI::AnyOfCI(const std::vector<String>& needles)
+    : needles_(needles), folded_(FoldedOrEmpty(needles, unfoldable_)) {}
+
+bool AnyOfCI::FoundIn(const String& text) {
+  if (needles_.empty()) return false;
+  // Both sides valid UTF-8: a match of the folded bytes is a match of the folded characters,
+  // since no character's encoding can start inside another's. Anything else takes the
+  // character-by-character search, where a stray byte only matches itself.
+  if (!FoldCase(text, buffer_))
+    return std::any_of(needles_.begin(), needles_.end(), [&](const String& n) { return IndexOfCI(text, n) >= 0; });
+  if (folded_.FoundIn(buffer_)) return true;
+  return std::any_of(unfoldable_.begin(), unfoldable_.end(),
+                     [&](const String& n) { return IndexOfCI(text, n) >= 0; });
 }
 
 std::vector<String> Split(const String& text, const String& separator) {

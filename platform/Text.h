@@ -1,5 +1,8 @@
 // Text helpers. Case-insensitive operations fold full Unicode case (with an ASCII fast path).
 #pragma once
+#include <array>
+#include <string_view>
+
 #include "Core.h"
 
 namespace Text {
@@ -19,6 +22,43 @@ String ReplaceAll(const String& text, const String& what, const String& with);
 
 // White space removed at both ends (Unicode white space).
 String Trim(const String& text);
+// Where the text that Trim keeps lies: bytes [begin, end).
+void TrimmedRange(std::string_view text, size_t& begin, size_t& end);
+
+// The text with every character case-folded by the rule of EqualsCI and IndexOfCI, as UTF-8, in
+// `out`. False when the text is not valid UTF-8 (`out` is then unspecified): such texts are only
+// searched character by character.
+bool FoldCase(const String& text, String& out);
+
+// Tells whether any of a fixed list of byte strings occurs in a text, exactly (letter case
+// counts), in one pass over the text for the whole list.
+class AnyOf {
+ public:
+  explicit AnyOf(const std::vector<String>& needles);
+  // An empty needle occurs in every text.
+  bool FoundIn(std::string_view text) const;
+
+ private:
+  bool hasEmpty_ = false;
+  std::array<bool, 256> singles_{};             // the one-byte needles
+  std::vector<std::uint64_t> pairs_;           // a bit per first two bytes of the longer needles
+  std::array<std::vector<String>, 256> byFirst_;  // the longer needles by their first byte
+};
+
+// Tells whether any of a fixed list of needles occurs in a text, ignoring letter case as
+// IndexOfCI does: the needles are folded once, here, and each text once per FoundIn.
+class AnyOfCI {
+ public:
+  explicit AnyOfCI(const std::vector<String>& needles);
+  // An empty needle occurs in every text.
+  bool FoundIn(const String& text);
+
+ private:
+  std::vector<String> needles_;
+  std::vector<String> unfoldable_;  // needles that are not valid UTF-8, searched as they are
+  AnyOf folded_;
+  String buffer_;  // the folded text, its memory kept from one call to the next
+};
 
 // Split at every separator; empty parts are kept. Splitting "" gives one empty part.
 std::vector<String> Split(const String& text, const String& separator);

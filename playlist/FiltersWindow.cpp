@@ -76,45 +76,45 @@ void FiltersWindow::_CreateControls0() {
   const String cr = Text::Chr(13);
   {
     auto c = NewControl<CustomButton>("OkButton");
-    Place(*c, 328, 397, 89, 24, false, false, true, true, 9);
+    Place(*c, 328, 397, 89, 24, {.right = true, .bottom = true}, 9);
     ButtonSettings(*c, "Ok");
     c->Action.AddHandler(this, &FiltersWindow::OkButton_Action);
   }
   {
     auto c = NewControl<Label>("RemoveSongsFilterLabel");
-    Place(*c, 274, -1, 207, 38, true, true, false, false, 7);
+    Place(*c, 274, -1, 207, 38, {.left = true, .top = true}, 7);
     LabelSettings(*c, "Remove songs filter", {.size = 20, .bold = true});
   }
   {
     auto c = NewControl<Label>("RemoveWordsFilterLabel");
-    Place(*c, 12, -1, 209, 38, true, true, false, false, 6);
+    Place(*c, 12, -1, 209, 38, {.left = true, .top = true}, 6);
     LabelSettings(*c, "Remove words filter", {.size = 20, .bold = true});
   }
   {
     auto c = NewControl<TextArea>("RemoveWordsTextArea");
-    Place(*c, 12, 162, 244, 223, true, true, false, true, 10);
+    Place(*c, 12, 162, 244, 223, {.left = true, .top = true, .bottom = true}, 10);
     TextAreaSettings(*c);
   }
   {
     auto c = NewControl<TextArea>("RemoveSongsTextArea");
-    Place(*c, 274, 162, 244, 223, false, true, true, true, 11);
+    Place(*c, 274, 162, 244, 223, {.top = true, .right = true, .bottom = true}, 11);
     TextAreaSettings(*c);
   }
   {
     auto c = NewControl<Label>("RemoveFiltersInfoLabel");
-    Place(*c, 12, 40, 250, 33, true, true, false, false, 12);
+    Place(*c, 12, 40, 250, 33, {.left = true, .top = true}, 12);
     LabelSettings(*c, "In the box below, type any keywords that you want filtered out of your playlist",
                   {.size = 12, .multiline = true});
   }
   {
     auto c = NewControl<Label>("RemoveFiltersExampleLabel");
-    Place(*c, 12, 96, 250, 51, true, true, false, false, 13);
+    Place(*c, 12, 96, 250, 51, {.left = true, .top = true}, 13);
     LabelSettings(*c, "Example: clean" + cr + "This will remove the word \"clean\" from the songs in the list",
                   {.size = 12, .italic = true, .multiline = true, .color = 0xFFFE0A});
   }
   {
     auto c = NewControl<Label>("RemoveSongsInfoLabel");
-    Place(*c, 274, 40, 250, 55, true, true, false, false, 14);
+    Place(*c, 274, 40, 250, 55, {.left = true, .top = true}, 14);
     LabelSettings(*c,
                   "In the box below, type any keywords that show up within the tag of the song to remove the song "
                   "from the list",
@@ -122,7 +122,7 @@ void FiltersWindow::_CreateControls0() {
   }
   {
     auto c = NewControl<Label>("RemoveSongsExampleLabel");
-    Place(*c, 274, 96, 250, 68, true, true, false, false, 15);
+    Place(*c, 274, 96, 250, 68, {.left = true, .top = true}, 15);
     LabelSettings(*c,
                   "Example: instrumental" + cr +
                       "This will remove any songs in the list that contains the word \"instrumental\" in the tag",
@@ -130,13 +130,13 @@ void FiltersWindow::_CreateControls0() {
   }
   {
     auto c = NewControl<CustomButton>("CancelButton");
-    Place(*c, 429, 397, 89, 24, false, false, true, true, 16);
+    Place(*c, 429, 397, 89, 24, {.right = true, .bottom = true}, 16);
     ButtonSettings(*c, "Cancel");
     c->Action.AddHandler(this, &FiltersWindow::CancelButton_Action);
   }
   {
     auto c = NewControl<Label>("ExtraInfoLabel");
-    Place(*c, 12, 397, 250, 22, true, false, false, true, 17);
+    Place(*c, 12, 397, 250, 22, {.left = true, .bottom = true}, 17);
     LabelSettings(*c, "One keyword or phrase per line", {.size = 14, .italic = true});
   }
 }

@@ -1,5 +1,7 @@
 // The main window's open and close events, option handlers and menu commands.
 #include "app/App.h"
+#include "backend/AdsSocket.h"
+#include "backend/CheckForUpdatesSocket.h"
 #include "controls/CustomButton.h"
 #include "controls/CustomCheckbox.h"
 #include "controls/CustomPopupMenu.h"
@@ -41,9 +43,22 @@ void MainWindow::Event_Open() {
   }
   CurrentBannerIndex = static_cast<int64>(Banners.size()) - 1;
   NextBanner();
+
+  // The two backend requests start at once and answer later, through the event loop. A request
+  // whose transport cannot even be made is left out; it would never answer anyway.
+  try {
+    myAdsSocket = std::make_shared<API::AdsSocket>(mySettings);
+    myAdsSocket->DownloadAdInfo.AddHandler(this, &MainWindow::DownloadAds);
+  } catch (const RuntimeException&) {
+  }
+  try {
+    myUpdateSocket = std::make_shared<API::CheckForUpdatesSocket>();
+  } catch (const RuntimeException&) {
+  }
 }
 
 void MainWindow::Event_Close() {
+  if (myAdsSocket) myAdsSocket->DownloadAdInfo.RemoveHandler(this, &MainWindow::DownloadAds);
   if (!mySettings) return;
   try {
     mySettings->Save();

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include <cerrno>
+
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
@@ -26,12 +28,25 @@ std::shared_ptr<JSONItem> TextArray(const std::vector<String>& list) {
 }
 
 // A settings file that could not be loaded is moved out of the way, so that the next save
-// cannot destroy what the user had in it.
+// cannot destroy what the user had in it. Every kept-aside copy stays: a later one gets a number.
 void KeepAside(const FolderItem& file) {
+  const String base = file.Name() + ".unreadable";
+  for (int n = 1; n < 10000; ++n) {
+    try {
+      file.Rename(n == 1 ? base : base + "-" + std::to_string(n), false);
+      return;
+    } catch (const IOException& e) {
+      if (e.ErrorNumber != EEXIST) throw;
+    }
+  }
+  throw IOException("Cannot keep " + file.NativePath() + " aside: too many kept-aside copies", EEXIST);
+}
+
+void KeepAsideQuietly(const FolderItem& file) {
   try {
-    file.Rename(file.Name() + ".unreadable");
+    KeepAside(file);
   } catch (const IOException&) {
-    // Nothing more can be done; loading still ends quietly.
+    // Nothing more can be done here; the save will not replace a file it did not read.
   }
 }
 
@@ -40,7 +55,7 @@ void KeepAside(const FolderItem& file) {
 Settings::Settings() {
   bool readingFile = false;
   auto endQuietly = [&] {
-    if (readingFile) KeepAside(*file);
+    if (readingFile) KeepAsideQuietly(*file);
   };
   try {
     TagFormat = "artist - title";
@@ -53,14 +68,22 @@ Settings::Settings() {
 
     auto defaultAds = SpecialFolder::Resources()->Child("default-ads");
 
+    // The banner images are a nicety: a failure to install one (an "ads" that is no folder, a
+    // read-only folder) skips that image and must never keep the user's settings from loading.
     auto ads = file->Parent()->Child("ads");
-    if (!ads->Exists()) ads->CreateFolder();
+    try {
+      if (!ads->Exists()) ads->CreateFolder();
+    } catch (const IOException&) {
+    }
 
     auto shipped = JSONItem::NewObject();
     for (const auto& item : defaultAds->Children()) {
       if (!Text::EqualsCI(item->Name(), "default.json")) {
         // A file the user already has under that name stays as it is.
-        if (!ads->Child(item->Name())->Exists()) item->CopyTo(*ads);
+        try {
+          if (!ads->Child(item->Name())->Exists()) item->CopyTo(*ads);
+        } catch (const IOException&) {
+        }
       } else {
         auto in = TextInputStream::Open(*item);
         shipped = JSONItem::Parse(in->ReadAll());
@@ -93,6 +116,7 @@ Settings::Settings() {
     if (json->HasName("TagFormat")) TagFormat = json->Value("TagFormat").StringValue();
     if (json->HasName("WordFilters")) AppendTexts(*json, "WordFilters", WordFilters);
     if (json->HasName("SongFilters")) AppendTexts(*json, "SongFilters", SongFilters);
+    fileRead = true;
   } catch (const IOException&) {
     endQuietly();
   } catch (const JSONException&) {
@@ -115,10 +139,15 @@ void Settings::Save() {
   json->SetValue("WordFilters", TextArray(WordFilters));
   json->SetValue("SongFilters", TextArray(SongFilters));
 
-  // The stream replaces the file only once everything is written.
-  auto out = TextOutputStream::Create(*NilCheck(file, "The settings file is not set"));
+  // A file this run did not read (loading ended before it, or it appeared later) may hold the
+  // user's lists: it is kept aside, never replaced. The stream replaces the file only once
+  // everything is written.
+  NilCheck(file, "The settings file is not set");
+  if (!fileRead && file->Exists()) KeepAside(*file);
+  auto out = TextOutputStream::Create(*file);
   out->Write(json->ToString());
   out->Close();
+  fileRead = true;
 }
 
 std::shared_ptr<JSONItem> Settings::EmptyBannerSet() {

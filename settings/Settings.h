@@ -9,7 +9,8 @@ class Settings {
   // loads the settings file (or imports the older preferences on a first run).
   Settings();
 
-  // Writes the record to the settings file, replacing it atomically.
+  // Writes the record to the settings file, replacing it atomically. A settings file that this
+  // run did not read is kept aside first (IOException when that fails; nothing is written then).
   void Save();
 
   bool AddIndexNumbers = true;
@@ -26,4 +27,6 @@ class Settings {
  private:
   void UseOldPrefs();
   std::shared_ptr<FolderItem> file;
+  // The settings file was read in full, or written by this run: a save may replace it.
+  bool fileRead = false;
 };

@@ -7,14 +7,19 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "../Application.h"
+#include "../Files.h"
+#include "../Seams.h"
 #include "../QtSupport.h"
 
 namespace Testing {
@@ -91,13 +96,25 @@ void ContextClick(Control& c, int x, int y) {
   QApplication::sendEvent(w, &e);
 }
 
-void PressKey(Control& c, const String& key) {
+namespace {
+void SendKey(QWidget* w, const String& key);
+}
+
+void PressKey(Control& c, const String& key) { SendKey(c.Widget(), key); }
+
+void PressKeyInWindow(Window& w, const String& key) {
+  QWidget* top = w.Widget();
+  QWidget* target = top->focusWidget();
+  SendKey(target ? target : top, key);
+}
+
+namespace {
+void SendKey(QWidget* w, const String& key) {
   static const std::map<String, std::pair<Qt::Key, const char*>> named = {
       {"Backspace", {Qt::Key_Backspace, "\x08"}}, {"Delete", {Qt::Key_Delete, "\x7f"}},
       {"Up", {Qt::Key_Up, ""}},       {"Down", {Qt::Key_Down, ""}},
       {"Left", {Qt::Key_Left, ""}},   {"Right", {Qt::Key_Right, ""}},
       {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}};
-  QWidget* w = c.Widget();
   Qt::Key k;
   QString text;
   auto it = named.find(key);
@@ -113,6 +130,7 @@ void PressKey(Control& c, const String& key) {
   QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
   QApplication::sendEvent(w, &release);
 }
+}  // namespace
 
 void TypeText(Control& c, const String& text) { QTest::keyClicks(c.Widget(), Q(text)); }
 
@@ -125,6 +143,33 @@ std::shared_ptr<Picture> Render(Control& c) {
 
 std::shared_ptr<Picture> Render(Window& w) {
   return std::make_shared<Picture>(w.ContentWidget()->grab().toImage());
+}
+
+SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultName) {
+  SaveDialogOffer offer;
+  auto seam = std::move(Seams::Current().saveFileDialog);
+  Seams::Current().saveFileDialog = nullptr;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      offer.Shown = true;
+      offer.Folder = S(dialog->directory().absolutePath());
+      const QStringList selected = dialog->selectedFiles();
+      if (!selected.isEmpty()) offer.FileName = S(QFileInfo(selected.first()).fileName());
+      for (const auto& f : dialog->nameFilters()) offer.Filters.push_back(S(f));
+      poll.stop();
+      dialog->reject();
+      return;
+    }
+  });
+  poll.start(10);
+  auto chosen = FolderItem::ShowSaveFileDialog(filter, defaultName);
+  poll.stop();
+  Seams::Current().saveFileDialog = std::move(seam);
+  if (chosen) throw RuntimeException("the save dialog was not cancelled");
+  return offer;
 }
 
 void CloseByUser(Window& w) { w.Widget()->close(); }

@@ -26,6 +26,9 @@ void ContextClick(Control& c, int x, int y);
 // Keys by name: "Backspace", "Delete", "Up", "Down", "Left", "Right", "Return", "Tab", or one character.
 void PressKey(Control& c, const String& key);
 void TypeText(Control& c, const String& text);
+// A key pressed while w is in front: it goes to the control that holds w's keyboard focus (to
+// the window itself when none does), as the platform routes it.
+void PressKeyInWindow(Window& w, const String& key);
 
 // A real drop of files (text/uri-list of file URLs, each path's bytes percent-encoded), of any
 // URIs, or of plain text. The drops of URIs answer how often the list was fetched from the source.
@@ -38,6 +41,16 @@ void DropText(Listbox& list, const String& text);
 // Renders what the person would see, at 1 device pixel per logical pixel.
 std::shared_ptr<Picture> Render(Control& c);
 std::shared_ptr<Picture> Render(Window& w);  // the content area
+
+// Shows the real save dialog (not the seam's) for FolderItem::ShowSaveFileDialog, reads what it
+// offers and cancels it.
+struct SaveDialogOffer {
+  String Folder;     // the folder it opens in
+  String FileName;   // the proposed file name
+  std::vector<String> Filters;
+  bool Shown = false;
+};
+SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultName);
 
 // Closes w as its title bar's close button does.
 void CloseByUser(Window& w);

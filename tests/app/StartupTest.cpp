@@ -65,7 +65,7 @@ class Instance {
 
 // Whether some process holds the named lock, tested the way a second instance would.
 bool LockHeld(const String& tmp) {
-  int fd = ::open((tmp + "/Vorlyn2.lock").c_str(), O_RDWR | O_CLOEXEC);
+  int fd = ::open((tmp + "/Vorlyn2-" + std::to_string(::geteuid()) + ".lock").c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   if (!held) ::flock(fd, LOCK_UN);
@@ -102,11 +102,27 @@ TEST(SingleInstance, SecondProcessQuitsAtOnceAndAKilledHolderDoesNotBlock) {
   EXPECT_TRUE(third.Running());
 }
 
+// Without a temporary folder there is no lock to take: the program starts anyway and writes no
+// lock file anywhere else.
+TEST(SingleInstance, AMissingTemporaryFolderDoesNotStopTheStart) {
+  String root = Support::TempDir();
+  for (auto d : {"/home", "/data", "/config"}) std::filesystem::create_directories(root + d);
+  const String inRoot[] = {"/Vorlyn2.lock", "/Vorlyn2-" + std::to_string(::geteuid()) + ".lock"};
+  bool before[2];
+  for (int i = 0; i < 2; ++i) before[i] = std::filesystem::exists(inRoot[i]);
+  Instance first(root);  // TMPDIR names a folder that does not exist
+  EXPECT_EQ(-1, first.WaitExit(3000)) << "the program must start without a temporary folder";
+  for (int i = 0; i < 2; ++i) {
+    if (before[i]) continue;
+    EXPECT_FALSE(std::filesystem::exists(inRoot[i])) << inRoot[i];
+  }
+}
+
 TEST(StartUp, VersionDataAndMediaFileType) {
   auto app = std::make_shared<class App>();
   SetUpApplication(*app);
   EXPECT_EQ("2.0.1.8", app->Version);
-  EXPECT_EQ(3, app->StageCode);
+  EXPECT_EQ(BuildStageCode(), app->StageCode) << "the stage code comes from the build (3 unless configured otherwise)";
   EXPECT_EQ(2, app->MajorVersion);
   EXPECT_EQ(8, app->NonReleaseVersion);
 

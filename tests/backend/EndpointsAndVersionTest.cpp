@@ -13,6 +13,7 @@ TEST_F(WindowTest, EndpointsFollowTheStageCodeAtEveryRead) {
     int64 stage;
     const char* base;
   };
+  Seams::Current().backendBaseURL = "";  // the build's own addresses
   for (const Case& c : {Case{0, "http://localhost:3000"}, Case{1, "https://backend.example.com"},
                         Case{3, "https://backend.example.com"}, Case{-1, "https://backend.example.com"}}) {
     SCOPED_TRACE(c.stage);

@@ -219,6 +219,34 @@ TEST_F(FiltersTest, StoredEntriesComeBackCleanedUp) {
   EXPECT_EQ("x\ny", sheet->RemoveSongsTextArea()->Text());
 }
 
+// The areas give back their text as it is: no-break spaces and line or paragraph separators
+// inside an entry are the entry's own characters, stored or typed.
+TEST_F(FiltersTest, EntriesComeBackExactlyAsStoredOrTyped) {
+  const Lines words = {"no\u00A0break", "line\u2028separator", "paragraph\u2029separator",
+                       "\u2029both\u2028\u2029", "zero\u200Bwidth", "tab\there"};
+  const Lines songs = {"\u00A0lead and trail\u00A0"};
+  settings->WordFilters = words;
+  settings->SongFilters = songs;
+  auto sheet = Open();
+  Testing::Click(*sheet->OkButton(), 5, 5);
+  EXPECT_EQ(words, settings->WordFilters) << "Ok without edits changes nothing";
+  EXPECT_EQ(songs, settings->SongFilters);
+
+  sheet = Open();
+  auto area = sheet->RemoveWordsTextArea();
+  area->SetFocus();
+  Testing::TypeText(*area, "typed");
+  Testing::PressKey(*area, "\u00A0");
+  Testing::TypeText(*area, "here");
+  Testing::PressKey(*area, "\u2028");
+  Testing::TypeText(*area, "too");
+  Testing::PressKey(*area, "Return");
+  Testing::Click(*sheet->OkButton(), 5, 5);
+  Lines expected = {"typed\u00A0here\u2028too"};
+  expected.insert(expected.end(), words.begin(), words.end());
+  EXPECT_EQ(expected, settings->WordFilters) << "an edit elsewhere leaves the stored entries as they were";
+}
+
 TEST_F(FiltersTest, OkRebuildsTheRows) {
   Testing::DropFiles(*w->ItemsListbox(), {Support::Fixture("tagged.mp4")});
   ASSERT_EQ(Lines{"1. Ann Carver - Rain on Glass"}, Rows());

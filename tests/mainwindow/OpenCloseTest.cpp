@@ -103,7 +103,9 @@ TEST_F(MainWindowOpenClose, ClosingSavesTheOptionsAndFilters) {
 }
 
 TEST_F(MainWindowOpenClose, ASettingsFileThatCannotBeWrittenIsReported) {
-  auto w = MainWindow();
+  Support::WriteFile(SettingsFile(), "{}");
+  auto w = MainWindow();  // reads the file, so the save may replace it
+  std::filesystem::remove(SettingsFile());
   std::filesystem::create_directories(SettingsFile() + "/blocked");  // a folder where the file goes
   w->Close();
   ASSERT_EQ(1u, Support::Seen().messages.size());

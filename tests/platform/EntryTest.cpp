@@ -13,6 +13,11 @@
 
 namespace {
 
+// Runs the event loop until done() holds, for at most five seconds (real timers under load).
+void WaitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; !done() && waited < 5000; waited += 5) Testing::ProcessEvents(5);
+}
+
 // Counts its calls; throws while failing is on.
 struct Probe {
   int calls = 0;
@@ -93,8 +98,9 @@ TEST_F(EntryTest, AHandlerThatThrowsIsReportedAndTheProgramGoesOn) {
        [](EntryTest& t) { Testing::ChooseMenuItem(*t.window, "FileGo"); }},
       {"timer", [](EntryTest&, Probe&) { Seams::Current().callLater = nullptr; },
        [](EntryTest& t) {
+         const int before = t.probe.calls;
          Timer::CallLater(1, [&t] { t.probe.Hit(); });
-         Testing::ProcessEvents(30);
+         WaitUntil([&] { return t.probe.calls > before; });
        }},
   };
   for (const auto& c : cases) {
@@ -152,7 +158,8 @@ TEST(LateCallbacks, ATimerOrEventAfterItsReceiverIsReleasedDoesNothing) {
   event.AddHandler(kept.get(), &Receiver::Take);
 
   released.reset();
-  Testing::ProcessEvents(50);
+  // The released receiver's timer was started first, so it is due no later than the kept one's.
+  WaitUntil([&] { return keptHits > 0; });
   event.Raise(10);
 
   EXPECT_EQ(releasedHits, 0);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "platform/Seams.h"
+#include "platform/testing/Testing.h"
 #include "support/Support.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +154,38 @@ TEST(FolderItem, SaveDialogAsksTheSeam) {
   EXPECT_EQ(FolderItem::ShowSaveFileDialog(".txt", "Playlist.txt"), nullptr);
 }
 
+// The real dialog opens in the documents folder, else at home, never in the working folder, and
+// names its filter.
+TEST(FolderItem, SaveDialogOpensInDocumentsElseHome) {
+  const String home = Support::TempDir() + "/home";
+  fs::create_directories(home);
+  fs::create_directories(Support::TempDir() + "/config");
+  const char* names[] = {"HOME", "XDG_CONFIG_HOME"};
+  std::vector<std::optional<String>> saved;
+  for (auto name : names) saved.push_back(getenv(name) ? std::optional<String>(getenv(name)) : std::nullopt);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Support::TempDir() + "/config").c_str(), 1);
+  const String working = fs::current_path();
+  fs::current_path("/");
+
+  auto offer = Testing::OfferOfSaveDialog(".txt", "My Vorlyn Playlist.txt");
+  EXPECT_TRUE(offer.Shown);
+  EXPECT_EQ(offer.Folder, home) << "no documents folder: home";
+  EXPECT_EQ(offer.FileName, "My Vorlyn Playlist.txt");
+  EXPECT_EQ(offer.Filters, std::vector<String>{"Text files (*.txt)"});
+
+  fs::create_directories(home + "/Documents");
+  offer = Testing::OfferOfSaveDialog(".txt", "My Vorlyn Playlist.txt");
+  EXPECT_EQ(offer.Folder, home + "/Documents");
+  EXPECT_EQ(offer.FileName, "My Vorlyn Playlist.txt");
+
+  fs::current_path(working);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+    else unsetenv(names[i]);
+  }
+}
+
 TEST(FileType, ExtensionListDropsDotsAndBlanks) {
   FileType type;
   type.Extensions = ".mp3; .mp4;..m4a ;  flac; ";
@@ -186,6 +224,49 @@ TEST(TextInputStream, OpenRaisesForMissingFilesAndFolders) {
   EXPECT_THROW(TextInputStream::Open(FolderItem(Support::TempDir())), IOException);
 }
 
+// A pipe, a device or a socket under a file's name is refused at once; none is waited on.
+TEST(TextInputStream, OnlyRegularFilesOpen) {
+  const String dir = Support::TempDir();
+  ASSERT_EQ(0, ::mkfifo((dir + "/pipe").c_str(), 0644));
+  const String socketPath = dir + "/socket";
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ::alarm(30);  // a stream or reader that waits on a pipe would otherwise hang the test for ever
+  for (const String& path : {dir + "/pipe", String("/dev/zero"), String("/dev/null"), socketPath}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(TextInputStream::Open(FolderItem(path)), IOException);
+    EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+  }
+  ::alarm(0);
+  ::close(sock);
+  // A link to a regular file is still that file.
+  Support::WriteFile(dir + "/real", "text");
+  fs::create_symlink(dir + "/real", dir + "/link");
+  EXPECT_EQ(TextInputStream::Open(FolderItem(dir + "/link"))->ReadAll(), "text");
+}
+
+TEST(FolderItem, RenameWithoutReplacingRefusesATakenName) {
+  const String dir = Support::TempDir();
+  Support::WriteFile(dir + "/a", "A");
+  Support::WriteFile(dir + "/b", "B");
+  try {
+    FolderItem(dir + "/a").Rename("b", false);
+    ADD_FAILURE() << "no exception";
+  } catch (const IOException& e) {
+    EXPECT_EQ(e.ErrorNumber, EEXIST);
+  }
+  EXPECT_EQ(Support::ReadFile(dir + "/a"), "A");
+  EXPECT_EQ(Support::ReadFile(dir + "/b"), "B");
+  FolderItem(dir + "/a").Rename("c", false);
+  EXPECT_EQ(Support::ReadFile(dir + "/c"), "A");
+  FolderItem(dir + "/c").Rename("b");  // replacing stays the default
+  EXPECT_EQ(Support::ReadFile(dir + "/b"), "A");
+  EXPECT_FALSE(Support::FileExists(dir + "/c"));
+}
+
 TEST(TextOutputStream, WritesUTF8BytesOnClose) {
   const String path = Support::TempDir() + "/out.txt";
   auto out = TextOutputStream::Create(FolderItem(path));
@@ -216,6 +297,35 @@ TEST(TextOutputStream, ReplacesAtomically) {
   out->Close();
   EXPECT_EQ(Support::ReadFile(path), "new");
   EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"Settings.json"}));
+}
+
+// No temporary file can be made in a folder the user may not write to; a writable file in it is
+// still saved, in place. A missing file there still cannot be created.
+TEST(TextOutputStream, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  const String dir = Support::TempDir() + "/readonly";
+  const String path = dir + "/list.txt";
+  Support::WriteFile(path, "old content, longer than the new");
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(dir.c_str(), 0555));
+  const int result = Support::RunUnprivileged([&] {
+    try {
+      TextOutputStream::Create(FolderItem(dir + "/new.txt"));
+      return 2;  // the folder was writable after all: nothing is exercised
+    } catch (const IOException&) {
+    }
+    try {
+      auto out = TextOutputStream::Create(FolderItem(path));
+      out->Write("new");
+      out->Close();
+    } catch (const IOException&) {
+      return 1;
+    }
+    return 0;
+  });
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Support::ReadFile(path), "new");
+  EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"list.txt"}));
 }
 
 TEST(TextOutputStream, CreateRaisesNamingThePath) {

@@ -69,6 +69,36 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(Text::Trim(""), "");
   EXPECT_EQ(Text::Trim("ü"), "ü");
   EXPECT_EQ(Text::Trim("\xFF "), "\xFF");
+  EXPECT_EQ(Text::Trim(" a \xC3\xBC \u2003 \t"), "a \xC3\xBC");  // ASCII blanks after a non-ASCII end
+  EXPECT_EQ(Text::Trim("\u2003\u2003"), "");
+  EXPECT_EQ(Text::Trim("\xE2\x80 "), "\xE2\x80");  // a cut-off sequence is kept, byte for byte
+}
+
+// The one-pass searches answer exactly what IndexOfCI (or a plain find) answers for each needle,
+// including where folding changes a character's byte length and where bytes are not UTF-8.
+TEST(Text, AnyOfAgreesWithTheSearchForEachNeedle) {
+  const std::vector<String> texts = {
+      "",         "Hello (Live)",   "Die \xC3\x84RZTE",      "x\xE2\x84\xAAx",      "STRA\xE1\xBA\x9E" "E",
+      "stra\xC3\x9F" "e", "\xFF" "ABC",  "a\xC3" "b",            "\xC3\xA4",             "ab",
+      "KARAOKE",  "k",              "\xE2\x84\xAA",           "\xF0\x9F\x8E\xB5 Tune"};
+  const std::vector<String> needles = {
+      "live", "\xC3\xA4rzte", "KX", "kx", "stra\xC3\x9F" "e", "b", "\xFF" "a", "\xC3", "\xA4", "abc", "k",
+      "\xE2\x84\xAA", "ss", "TUNE", "\xF0\x9F\x8E\xB5", "ab", "a"};
+  for (const String& t : texts) {
+    for (const String& n : needles) {
+      EXPECT_EQ(Text::AnyOfCI({n}).FoundIn(t), Text::IndexOfCI(t, n) >= 0) << t << " / " << n;
+      EXPECT_EQ(Text::AnyOf({n}).FoundIn(t), t.find(n) != String::npos) << t << " / " << n;
+    }
+    bool anyCI = false, any = false;
+    for (const String& n : needles) {
+      anyCI = anyCI || Text::IndexOfCI(t, n) >= 0;
+      any = any || t.find(n) != String::npos;
+    }
+    EXPECT_EQ(Text::AnyOfCI(needles).FoundIn(t), anyCI) << t;
+    EXPECT_EQ(Text::AnyOf(needles).FoundIn(t), any) << t;
+    EXPECT_FALSE(Text::AnyOfCI({}).FoundIn(t));
+    EXPECT_TRUE(Text::AnyOf({"x", ""}).FoundIn(t)) << "an empty needle occurs everywhere";
+  }
 }
 
 TEST(Text, SplitKeepsEmptyPartsAndJoinUndoesIt) {

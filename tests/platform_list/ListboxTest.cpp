@@ -96,6 +96,34 @@ TEST_F(ListboxTest, RowsCellsAndTagsFollowTheirRows) {
   EXPECT_EQ(list->SelectedRowCount(), 0);
 }
 
+// Many changed and removed rows leave most of the list's text behind; what the rows show stays theirs.
+TEST_F(ListboxTest, TextsStayWithTheirRowsThroughManyChangesAndRemovals) {
+  std::vector<String> texts;
+  for (int i = 0; i < 400; ++i) {
+    texts.push_back("a fairly long row text, number " + Text::Str(i));
+    list->AddRow(texts.back());
+    list->SetRowTagAt(i, Variant(int64{i}));
+  }
+  std::vector<int64> tags(400);
+  for (int i = 0; i < 400; ++i) tags[i] = i;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t r = 0; r < texts.size(); r += 2) {
+      texts[r] = "changed " + Text::Str(round) + " " + Text::Str(static_cast<int64>(r)) + " of a long row";
+      list->SetCell(static_cast<int64>(r), 0, texts[r]);
+    }
+    for (size_t r = 1; r < texts.size(); r += 3) {
+      list->RemoveRow(static_cast<int64>(r));
+      texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(r));
+      tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(r));
+    }
+  }
+  ASSERT_EQ(list->ListCount(), static_cast<int64>(texts.size()));
+  for (size_t r = 0; r < texts.size(); ++r) {
+    EXPECT_EQ(list->Cell(static_cast<int64>(r), 0), texts[r]) << r;
+    EXPECT_EQ(list->RowTagAt(static_cast<int64>(r)).IntegerValue(), tags[r]) << r;
+  }
+}
+
 TEST_F(ListboxTest, OneModelResetPerRebuild) {
   Rebuild(10);
   Testing::ProcessEvents();
@@ -195,6 +223,15 @@ TEST_F(ListboxTest, ScrollPositionIsSetBackAfterARebuildAndClamped) {
   list->SetScrollPosition(-3);
   EXPECT_EQ(list->ScrollPosition(), 0);
   Rebuild(0);
+  EXPECT_EQ(list->ScrollPosition(), 0);
+
+  // Emptying and refilling alone starts from the top: the position comes back only by setting it.
+  Rebuild(1000);
+  list->SetScrollPosition(500);
+  list->DeleteAllRows();
+  for (int i = 0; i < 1000; ++i) list->AddRow("row " + Text::Str(i));
+  EXPECT_EQ(list->ScrollPosition(), 0);
+  Testing::ProcessEvents();
   EXPECT_EQ(list->ScrollPosition(), 0);
 }
 

@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "PlaylistTest.h"
+#include "controls/CustomButton.h"
+#include "controls/CustomCheckbox.h"
+#include "controls/CustomPopupMenu.h"
+#include "playlist/FiltersWindow.h"
 
 namespace playlist_test {
 namespace {
@@ -31,7 +36,7 @@ class CopySaveTest : public PlaylistTest {
 };
 
 TEST_F(CopySaveTest, CopyButtonCopiesAllRowsEvenWithASelection) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks(Five);
   Select({1, 3});
   EXPECT_FALSE(LabelVisible()) << "hidden when the window opens";
@@ -43,7 +48,7 @@ TEST_F(CopySaveTest, CopyButtonCopiesAllRowsEvenWithASelection) {
 }
 
 TEST_F(CopySaveTest, ContextualCopyTakesTheSelectedRowsInListOrder) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}});
   Select({2, 0});
   ContextChoose("Copy");
@@ -55,7 +60,7 @@ TEST_F(CopySaveTest, ContextualCopyTakesTheSelectedRowsInListOrder) {
 }
 
 TEST_F(CopySaveTest, OneRowCopiesAndSavesAsItsTextAlone) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks({{"Die Ärzte", "Männer sind Schweine"}});
   Press(*w->CopyButton());
   EXPECT_EQ("1. Die Ärzte - Männer sind Schweine", ClipboardText());
@@ -93,7 +98,7 @@ TEST_F(CopySaveTest, TwoCopiesThreeSecondsApartHideTwoSecondsAfterTheSecond) {
 }
 
 TEST_F(CopySaveTest, SaveWritesAllRowsToTheChosenFile) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}});
   Select({1});
   const String path = Support::TempDir() + "/list.txt";
@@ -160,7 +165,7 @@ class ReadOnlyFolder {
 };
 
 TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}});
   Select({0});
 
@@ -192,7 +197,7 @@ TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
 }
 
 TEST_F(CopySaveTest, BackspaceAndDeleteRemoveTheSelectedRowsAndRenumber) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks(Five);
   const int64 resets = Testing::ListModelResets(*list);
   Testing::PressKey(*list, "Backspace");
@@ -210,6 +215,51 @@ TEST_F(CopySaveTest, BackspaceAndDeleteRemoveTheSelectedRowsAndRenumber) {
   std::vector<bool> deleted;
   for (auto& item : w->Items()) deleted.push_back(item->Deleted);
   EXPECT_EQ((std::vector<bool>{true, false, true, true, false}), deleted);
+}
+
+// The owner-drawn controls cannot take the keyboard focus: after a click on any of them the
+// focus stays on the list, and Delete or Backspace still remove the selected rows.
+TEST_F(CopySaveTest, KeysStillReachTheListAfterAClickOnAnyOwnerDrawnControl) {
+  SetOptions({});
+  Support::AnswerSaveDialog("");  // the save dialog is cancelled
+  Support::AnswerMenu("");        // the format pop-up is dismissed
+  auto closeSheet = [] {
+    for (auto& open : Window::OpenWindows())
+      if (auto sheet = std::dynamic_pointer_cast<class FiltersWindow>(open)) Testing::Click(*sheet->CancelButton(), 5, 5);
+    Testing::ProcessEvents();
+  };
+  struct Case {
+    const char* name;
+    std::shared_ptr<Canvas> control;
+    std::function<void()> after;
+  };
+  const Case cases[] = {
+      {"Save", w->SaveButton(), nullptr},
+      {"Copy", w->CopyButton(), nullptr},
+      {"Clear", w->ClearButton(), nullptr},
+      {"format pop-up", w->FormatPopupMenu(), nullptr},
+      {"use filters", w->UseFiltersCheckbox(), nullptr},
+      {"index numbers", w->AddIndexNumbersCheckbox(), nullptr},
+      {"doubles", w->IgnoreBackToBackDoublesCheckbox(), nullptr},
+      {"Edit Filters", w->EditFiltersButton(), closeSheet},
+      {"banner", w->BannerCanvas(), nullptr},
+      {"Brantel logo", w->BrantelCanvas(), nullptr},
+      {"Vorlyn logo", w->VorlynCanvas(), nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.control);
+    list->SetFocus();
+    Testing::Click(*c.control, 5, 5);
+    if (c.after) c.after();
+    DropTracks({{c.name, "kept"}, {c.name, "removed"}});
+    const int64 before = list->ListCount();
+    list->SetSelected(before - 1, true);
+    Testing::PressKeyInWindow(*w, ++n % 2 ? "Delete" : "Backspace");
+    ASSERT_EQ(before - 1, list->ListCount());
+    EXPECT_EQ(String(c.name) + " - kept", list->Cell(before - 2, 0));
+  }
 }
 
 TEST_F(CopySaveTest, RemovingEveryRowKeepsTheItemsUntilCleared) {

@@ -17,7 +17,7 @@ TEST_F(PlaylistTest, ListIsPreparedEmptyAndAcceptsDrops) {
 }
 
 TEST_F(PlaylistTest, EveryFormatIsTakenInDropOrderWithOneRebuild) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   const std::vector<std::pair<const char*, const char*>> files = {
       {"tagged.ogg", "Håkon Ørsted|Ça va, ça vient"},
       {"tagged.mp3", "Die Ärzte|Männer sind Schweine"},
@@ -76,7 +76,7 @@ TEST_F(PlaylistTest, NamesThatAreNotUtf8AreTaken) {
 }
 
 TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   namespace fs = std::filesystem;
   fs::create_directories(Dir() + "/Album.mp3");
   fs::create_directories(Dir() + "/Album");
@@ -112,7 +112,7 @@ TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
 }
 
 TEST_F(PlaylistTest, ADropThatDoesNotStartWithAFileTakesNothingButRebuilds) {
-  SetOptions(false, false, false);
+  SetOptions({});
   Testing::DropFiles(*list, {Support::Fixture("tagged.mp3")});
   int64 resets = Testing::ListModelResets(*list);
 
@@ -130,7 +130,7 @@ TEST_F(PlaylistTest, ADropThatDoesNotStartWithAFileTakesNothingButRebuilds) {
 }
 
 TEST_F(PlaylistTest, LaterDropsAppendAfterEveryEarlierItem) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   Testing::DropFiles(*list, {Support::Fixture("tagged.mp3"), Support::Fixture("tagged.ogg")});
   list->SetSelected(0, true);
   Testing::PressKey(*list, "Backspace");

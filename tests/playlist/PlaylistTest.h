@@ -34,11 +34,15 @@ class PlaylistTest : public ::testing::Test {
   }
 
   // Options as a row-building case wants them.
-  void SetOptions(bool numbers, bool doubles, bool filters, const String& format = "artist - title") {
-    settings->AddIndexNumbers = numbers;
-    settings->IgnoreBackToBackDoubles = doubles;
-    settings->UseFilters = filters;
-    settings->TagFormat = format;
+  struct Options {
+    bool numbers = false, doubles = false, filters = false;
+    String format = "artist - title";
+  };
+  void SetOptions(const Options& o) {
+    settings->AddIndexNumbers = o.numbers;
+    settings->IgnoreBackToBackDoubles = o.doubles;
+    settings->UseFilters = o.filters;
+    settings->TagFormat = o.format;
     w->RefreshListbox();
   }
 

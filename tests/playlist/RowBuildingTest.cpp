@@ -76,7 +76,7 @@ TEST_F(PlaylistTest, RowsFollowItemsAndOptions) {
     w->ClearButton_Action(*w->ClearButton());
     settings->SongFilters = c.songFilters;
     settings->WordFilters = c.wordFilters;
-    SetOptions(c.numbers, c.doubles, c.filters, c.format);
+    SetOptions({.numbers = c.numbers, .doubles = c.doubles, .filters = c.filters, .format = c.format});
     DropTracks(c.tracks);
     ASSERT_EQ(c.tracks.size(), w->Items().size());
     for (size_t i : c.deleted) w->Items()[i]->Deleted = true;
@@ -90,7 +90,7 @@ TEST_F(PlaylistTest, RowsFollowItemsAndOptions) {
 }
 
 TEST_F(PlaylistTest, ARowShowsAgainAsSoonAsItIsNoLongerADouble) {
-  SetOptions(false, true, false);
+  SetOptions({.doubles = true});
   DropTracks({{"A", "X"}, {"B", "Y"}, {"A", "X"}, {"A", "X"}});
   EXPECT_EQ((std::vector<String>{"A - X", "B - Y", "A - X"}), Rows());
   EXPECT_FALSE(w->Items()[3]->Show);
@@ -113,7 +113,7 @@ TEST_F(PlaylistTest, ARowShowsAgainAsSoonAsItIsNoLongerADouble) {
 }
 
 TEST_F(PlaylistTest, RebuildKeepsTheScrollPosition) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   std::vector<Track> many;
   for (int i = 0; i < 200; ++i) many.push_back({"Artist " + std::to_string(i), "Song"});
   DropTracks(many);

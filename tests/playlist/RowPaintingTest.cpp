@@ -45,7 +45,7 @@ class RowPaintingTest : public PlaylistTest {
 };
 
 TEST_F(RowPaintingTest, StripesFramesAndWhiteText) {
-  SetOptions(true, false, false);
+  SetOptions({.numbers = true});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}, {"Di", "Fog"}});
   Render();
   for (int row = 0; row < 4; ++row) {
@@ -63,7 +63,7 @@ TEST_F(RowPaintingTest, StripesFramesAndWhiteText) {
 }
 
 TEST_F(RowPaintingTest, SelectedRowsAreOneBlueBandAndNeighboursKeepTheirFrames) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}, {"Di", "Fog"}});
   Select({1, 2});
   Render();
@@ -82,7 +82,7 @@ TEST_F(RowPaintingTest, SelectedRowsAreOneBlueBandAndNeighboursKeepTheirFrames) 
 }
 
 TEST_F(RowPaintingTest, StripesStartAgainAtTheTopAfterARemoval) {
-  SetOptions(false, false, false);
+  SetOptions({});
   DropTracks({{"Ann", "Rain"}, {"Bo", "Sun"}, {"Cy", "Ice"}});
   Select({0});
   Testing::PressKey(*list, "Delete");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "platform/Exceptions.h"
@@ -142,10 +145,13 @@ TEST_F(SettingsTest, BadFilesLoadQuietlyAndAreKeptAside) {
     EXPECT_EQ(settings->WordFilters, c.words);
     EXPECT_EQ(settings->SongFilters, c.songs);
     if (c.bad) {
+      // The new copy goes beside the older one, which stays as it was.
       EXPECT_FALSE(Support::FileExists(SettingsFile()));
-      EXPECT_EQ(Support::ReadFile(KeptAside()), c.content);
-      settings->Save();  // the kept-aside file survives the next save
-      EXPECT_EQ(Support::ReadFile(KeptAside()), c.content);
+      EXPECT_EQ(Support::ReadFile(KeptAside()), "an older kept-aside file");
+      EXPECT_EQ(Support::ReadFile(KeptAside() + "-2"), c.content);
+      settings->Save();  // the kept-aside files survive the next save
+      EXPECT_EQ(Support::ReadFile(KeptAside() + "-2"), c.content);
+      EXPECT_EQ(Support::ReadFile(KeptAside()), "an older kept-aside file");
       EXPECT_TRUE(Support::FileExists(SettingsFile()));
     } else {
       EXPECT_EQ(Support::ReadFile(SettingsFile()), c.content);
@@ -233,16 +239,168 @@ TEST_F(SettingsTest, FirstRunWithTheEmbeddedBanners) {
   EXPECT_FALSE(Support::FileExists(AdsDir() + "/default.json"));
 }
 
-TEST_F(SettingsTest, FailedCopyEndsLoadingQuietly) {
+TEST_F(SettingsTest, FailedCopyIsSkippedAndTheSettingsAreStillRead) {
   // A folder among the shipped items cannot be copied; it sorts before "default.json".
   Ship({{"default.json", R"({"date": 4, "ads": []})"}, {"z.png", "Z"}});
   fs::create_directories(Support::TempDir() + "/resources/default-ads/a-folder");
-  Store(R"({"UseFilters": false})");
+  Store(R"({"UseFilters": false, "WordFilters": ["w"]})");
   std::optional<Settings> settings;
   ASSERT_NO_THROW(settings.emplace());
-  EXPECT_TRUE(settings->UseFilters);
-  EXPECT_EQ(Text(settings->Banners), kEmptySet);
-  EXPECT_FALSE(Support::FileExists(AdsDir() + "/z.png"));
+  EXPECT_FALSE(settings->UseFilters);
+  EXPECT_EQ(settings->WordFilters, Texts{"w"});
+  EXPECT_EQ(Support::ReadFile(AdsDir() + "/z.png"), "Z");
+  EXPECT_FALSE(Support::FileExists(KeptAside()));
+}
+
+// However the ads folder fails, the stored settings load and the save at close keeps them.
+TEST_F(SettingsTest, AnAdsFolderThatCannotTakeTheImagesLosesNoSettings) {
+  Ship({{"default.json", R"({"date": 4, "ads": []})"}, {"a.png", "A"}});
+  const String stored = R"({"UseFilters": false, "TagFormat": "title - artist", "WordFilters": ["clean"], "SongFilters": ["live"]})";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"ads a plain file", [] { Support::WriteFile(AdsDir(), "not a folder"); }},
+      {"ads a dangling link", [] { fs::create_symlink(SettingsDir() + "/gone", AdsDir()); }},
+      {"ads a link to a file", [] {
+         Support::WriteFile(SettingsDir() + "/file", "x");
+         fs::create_symlink(SettingsDir() + "/file", AdsDir());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SettingsDir());
+    Store(stored);
+    c.spoil();
+    {
+      std::optional<Settings> settings;
+      ASSERT_NO_THROW(settings.emplace());
+      EXPECT_FALSE(settings->UseFilters);
+      EXPECT_EQ(settings->TagFormat, "title - artist");
+      EXPECT_EQ(settings->WordFilters, Texts{"clean"});
+      EXPECT_EQ(settings->SongFilters, Texts{"live"});
+      settings->Save();
+    }
+    Settings again;
+    EXPECT_EQ(again.WordFilters, Texts{"clean"});
+    EXPECT_EQ(again.SongFilters, Texts{"live"});
+    EXPECT_FALSE(Support::FileExists(KeptAside()));
+  }
+}
+
+// A read-only settings folder (as the user, not root) cannot take the ads folder either.
+TEST_F(SettingsTest, AReadOnlySettingsFolderLosesNoSettings) {
+  Ship({{"default.json", R"({"date": 4, "ads": []})"}, {"a.png", "A"}});
+  Store(R"({"UseFilters": false, "WordFilters": ["clean"]})");
+  ::chmod(SettingsFile().c_str(), 0666);
+  ::chmod(AppData().c_str(), 0755);
+  ::chmod(SettingsDir().c_str(), 0555);
+  const int result = Support::RunUnprivileged([] {
+    Settings settings;
+    if (settings.UseFilters || settings.WordFilters != Texts{"clean"}) return 1;
+    settings.WordFilters.push_back("more");
+    settings.Save();  // a writable file in a read-only folder is written in place
+    return 0;
+  });
+  ::chmod(SettingsDir().c_str(), 0755);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(fs::exists(AdsDir()));
+  Settings again;
+  EXPECT_FALSE(again.UseFilters);
+  EXPECT_EQ(again.WordFilters, (Texts{"clean", "more"}));
+}
+
+// A save never replaces a settings file that this run did not read.
+TEST_F(SettingsTest, ASaveKeepsAsideAFileThatWasNotRead) {
+  {
+    SCOPED_TRACE("loading ended before the file was read");
+    Ship({{"default.json", "not JSON"}});
+    Store(R"({"WordFilters": ["mine"]})");
+    Settings settings;
+    EXPECT_TRUE(settings.WordFilters.empty());
+    settings.Save();
+    EXPECT_EQ(Support::ReadFile(KeptAside()), R"({"WordFilters": ["mine"]})");
+    settings.Save();  // what this run wrote itself is simply replaced
+    EXPECT_FALSE(Support::FileExists(KeptAside() + "-2"));
+  }
+  fs::remove_all(SettingsDir());
+  {
+    SCOPED_TRACE("the file appeared after loading");
+    Ship({{"default.json", R"({"date": 1, "ads": []})"}});
+    Settings first;  // a first run: no file
+    Store(R"({"WordFilters": ["from elsewhere"]})");
+    first.Save();
+    EXPECT_EQ(Support::ReadFile(KeptAside()), R"({"WordFilters": ["from elsewhere"]})");
+  }
+  fs::remove_all(SettingsDir());
+  {
+    SCOPED_TRACE("the file could not be kept aside");
+    Ship({{"default.json", "not JSON"}});
+    Store(R"({"WordFilters": ["mine"]})");
+    Settings settings;
+    // Writable in place, but the folder refuses the rename that would keep it aside.
+    const String original = Support::ReadFile(SettingsFile());
+    ::chmod(SettingsFile().c_str(), 0666);
+    ::chmod(AppData().c_str(), 0755);
+    ::chmod(SettingsDir().c_str(), 0555);
+    const int result = Support::RunUnprivileged([&] {
+      try {
+        settings.Save();
+      } catch (const IOException&) {
+        return 0;
+      }
+      return 1;
+    });
+    ::chmod(SettingsDir().c_str(), 0755);
+    EXPECT_EQ(result, 0) << "a file that cannot be kept aside must not be replaced";
+    EXPECT_EQ(Support::ReadFile(SettingsFile()), original);
+  }
+}
+
+TEST_F(SettingsTest, EveryBadStartKeepsItsOwnCopy) {
+  for (const String content : {"first bad", "second bad", "third bad"}) {
+    Store(content);
+    Settings settings;
+    settings.Save();
+  }
+  EXPECT_EQ(Support::ReadFile(KeptAside()), "first bad");
+  EXPECT_EQ(Support::ReadFile(KeptAside() + "-2"), "second bad");
+  EXPECT_EQ(Support::ReadFile(KeptAside() + "-3"), "third bad");
+}
+
+// A pipe or device in place of a file counts as unreadable or missing; nothing waits on it.
+TEST_F(SettingsTest, NonRegularFilesAreNeverWaitedOn) {
+  ::alarm(60);  // reading a pipe with no writer would otherwise hang here for ever
+  {
+    SCOPED_TRACE("Settings.json a pipe");
+    fs::create_directories(SettingsDir());
+    ASSERT_EQ(0, ::mkfifo(SettingsFile().c_str(), 0644));
+    Settings settings;
+    EXPECT_TRUE(settings.WordFilters.empty());
+    EXPECT_EQ(fs::status(KeptAside()).type(), fs::file_type::fifo);
+    settings.Save();
+    EXPECT_TRUE(fs::is_regular_file(SettingsFile()));
+  }
+  fs::remove_all(SettingsDir());
+  {
+    SCOPED_TRACE("Pref a pipe");
+    fs::create_directories(AppData() + "/Vorlyn");
+    ASSERT_EQ(0, ::mkfifo((AppData() + "/Vorlyn/Pref").c_str(), 0644));
+    Settings settings;
+    EXPECT_TRUE(settings.WordFilters.empty());
+    EXPECT_TRUE(settings.AddIndexNumbers);
+  }
+  fs::remove_all(SettingsDir());
+  {
+    SCOPED_TRACE("Settings.json a link to a device");
+    fs::create_directories(SettingsDir());
+    fs::create_symlink("/dev/zero", SettingsFile());
+    Settings settings;
+    EXPECT_TRUE(settings.UseFilters);
+    EXPECT_TRUE(fs::is_symlink(KeptAside()));
+  }
+  ::alarm(0);
 }
 
 TEST_F(SettingsTest, SettingsFilePresentMeansThePrefFileIsNotRead) {
@@ -266,7 +424,9 @@ TEST_F(SettingsTest, UnwritableTargetRaisesAndLeavesTheOldFile) {
   }
   {
     SCOPED_TRACE("settings file is a folder");
-    Settings settings;
+    Store("{}");
+    Settings settings;  // read in full: a save may replace it
+    fs::remove(SettingsFile());
     fs::create_directories(SettingsFile());
     Support::WriteFile(SettingsFile() + "/inside", "kept");
     try {

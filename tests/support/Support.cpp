@@ -1,6 +1,11 @@
 #include "support/Support.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +14,7 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Seams.h"
 #include "platform/Window.h"
 #include "platform/testing/Testing.h"
@@ -22,6 +28,7 @@ String g_tempDir;
 Recorded g_seen;
 std::vector<String> g_saveAnswers;
 String g_menuAnswer;
+String g_dialogAnswer;
 Clock g_clock;
 
 void InstallFakes() {
@@ -30,6 +37,9 @@ void InstallFakes() {
   h.applicationDataRoot = g_tempDir + "/appdata";
   h.sharedPreferencesRoot = g_tempDir + "/shared";
   h.lockFolder = g_tempDir + "/lock";
+  // No test reaches the real backend: a window opened by a test posts its launch report and its
+  // update check to a local port where nothing listens, unless the test runs its own server.
+  h.backendBaseURL = kNoBackend;
   fs::create_directories(h.applicationDataRoot);
   fs::create_directories(h.sharedPreferencesRoot);
   fs::create_directories(h.lockFolder);
@@ -52,6 +62,13 @@ void InstallFakes() {
     g_seen.menus.push_back(texts);
     return chosen;
   };
+  h.messageDialog = [](MessageDialog& d) -> std::shared_ptr<MessageDialogButton> {
+    auto shown = [](const std::shared_ptr<MessageDialogButton>& b) { return b && b->Visible ? b->Caption : String(); };
+    g_seen.dialogs.push_back({d.Message, d.Explanation, shown(d.ActionButton), shown(d.CancelButton)});
+    for (auto& b : {d.ActionButton, d.CancelButton})
+      if (b && b->Visible && !g_dialogAnswer.empty() && b->Caption == g_dialogAnswer) return b;
+    return d.CancelButton;
+  };
   h.callLater = [](int64 ms, std::function<void()> fn) { g_clock.Schedule(ms, std::move(fn)); };
   h.unhandledException = [](const std::exception& e) {
     ADD_FAILURE() << "unhandled exception reached the event loop: " << e.what();
@@ -63,6 +80,7 @@ class PerTest : public ::testing::EmptyTestEventListener {
     g_seen = Recorded{};
     g_saveAnswers.clear();
     g_menuAnswer.clear();
+    g_dialogAnswer.clear();
     g_clock = Clock{};
     auto base = fs::temp_directory_path() / "vorlyn-tests";
     fs::create_directories(base);
@@ -117,9 +135,39 @@ String ReadFile(const String& path) {
 
 bool FileExists(const String& path) { return fs::exists(path); }
 
+std::pair<unsigned, unsigned> UnprivilegedIds() {
+  const passwd* pw = getpwnam("nobody");
+  return pw ? std::make_pair(unsigned(pw->pw_uid), unsigned(pw->pw_gid)) : std::make_pair(65534u, 65534u);
+}
+
+int RunUnprivileged(const std::function<int()>& fn) {
+  ::chmod(g_tempDir.c_str(), 0755);
+  if (geteuid() != 0) return fn();
+  auto [uid, gid] = UnprivilegedIds();
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int code = 98;
+    if (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0) {
+      try {
+        code = fn();
+      } catch (...) {
+        code = 99;
+      }
+    }
+    fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 Recorded& Seen() { return g_seen; }
 void AnswerSaveDialog(const String& path) { g_saveAnswers.assign(1, path); }
 void AnswerMenu(const String& text) { g_menuAnswer = text; }
+void AnswerDialog(const String& caption) { g_dialogAnswer = caption; }
 
 void Clock::Schedule(int64 ms, std::function<void()> fn) {
   pending_.emplace(std::make_pair(now_ + ms, seq_++), std::move(fn));

@@ -9,6 +9,9 @@
 
 namespace Support {
 
+// The backend base address every test starts with: a local port where nothing listens.
+inline constexpr const char* kNoBackend = "http://127.0.0.1:1";
+
 // Registers a fresh application object (version data, menu bar) and makes the file types; the
 // registration ends with the test.
 void StartApplication();
@@ -20,6 +23,13 @@ String Fixture(const String& name);
 // Copies a fixture into dir under newName (or its own name); answers the copy's path.
 String CopyFixture(const String& name, const String& dir, const String& newName = "");
 void WriteFile(const String& path, const String& content);
+// Runs fn as an unprivileged user, so that permissions really apply: in a child process that
+// becomes "nobody" when the tests run as root (root passes every permission check), in this
+// process otherwise. Answers fn's result, or -1 when the child did not end normally. The test's
+// temporary folder is opened up (0755) so that the child can reach it.
+int RunUnprivileged(const std::function<int()>& fn);
+// The user and group ids RunUnprivileged's child takes ("nobody").
+std::pair<unsigned, unsigned> UnprivilegedIds();
 String ReadFile(const String& path);
 bool FileExists(const String& path);
 
@@ -29,6 +39,10 @@ struct Recorded {
   std::vector<String> urls;      // ShowURL
   std::vector<std::pair<String, String>> saveDialogs;  // (filter, proposed name)
   std::vector<std::vector<String>> menus;               // texts of each popped-up menu
+  struct Dialog {
+    String message, explanation, action, cancel;  // a hidden button's caption is shown as ""
+  };
+  std::vector<Dialog> dialogs;  // message dialogs
 };
 Recorded& Seen();
 
@@ -36,6 +50,9 @@ Recorded& Seen();
 void AnswerSaveDialog(const String& path);
 // Picks the entry of that text in the next popped-up menus; "" dismisses them.
 void AnswerMenu(const String& text);
+// Presses the visible button of that caption in the next message dialogs; by default, and when no
+// visible button has it, the cancel button.
+void AnswerDialog(const String& caption);
 
 // Deferred calls run only when the test advances the clock.
 class Clock {

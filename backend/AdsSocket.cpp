@@ -1,0 +1,39 @@
+#include "backend/AdsSocket.h"
+
+#include "app/App.h"
+#include "backend/Endpoints.h"
+#include "platform/Exceptions.h"
+#include "platform/JSONItem.h"
+#include "settings/Settings.h"
+
+namespace API {
+
+AdsSocket::AdsSocket(std::shared_ptr<Settings> settings) {
+  ContentReceived.AddHandler(this, &AdsSocket::Event_ContentReceived);
+  try {
+    mySettings = std::move(settings);
+    auto body = std::make_shared<Dictionary>();
+    body->SetValue("ostype", "M");
+    body->SetValue("version", App()->Version);
+    SetRequestContent(body, "application/json");
+    Post(getAdsURL(), 10);
+  } catch (const RuntimeException&) {
+    // No launch report this time; the cached banners go on rotating.
+  }
+}
+
+void AdsSocket::Event_ContentReceived(int64 status, const String& content) {
+  if (status != 200) return;
+  try {
+    auto reply = JSONItem::Parse(content);
+    Variant storedDate = mySettings->Banners->Value("date");
+    Variant replyDate = reply->Value("date");
+    if (VariantCompare(storedDate, replyDate) >= 0) return;
+    mySettings->Banners = reply;
+    DownloadAdInfo.Raise(*this);
+  } catch (const JSONException&) {
+  } catch (const KeyNotFoundException&) {
+  }
+}
+
+}  // namespace API

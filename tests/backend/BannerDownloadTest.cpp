@@ -1,0 +1,195 @@
+// Banner images of a newer set downloaded into the ads folder and added to the rotation, against
+// a real local backend, on both transports.
+#include "OnlineTestSupport.h"
+#include "platform/JSONItem.h"
+#include "settings/Settings.h"
+
+using namespace OnlineTest;
+using BackendTest::AdsDir;
+using BackendTest::SolidPNG;
+
+namespace {
+
+String Png(int width) { return SolidPNG(width, 2, 0x336699); }
+
+bool HasContent(const String& path, const String& content) {
+  return Support::FileExists(path) && Support::ReadFile(path) == content;
+}
+
+// Each image route answers its picture.
+void ServeImages(LocalServer& server, const std::vector<std::pair<String, String>>& images) {
+  for (const auto& [name, bytes] : images) server.Route("GET", "/img/" + name, Image(bytes));
+}
+
+int64 ShownWidth(class MainWindow& w) { return w.BannerImage() ? w.BannerImage()->Width() : 0; }
+
+}  // namespace
+
+// One cached ad, then a newer set of three: the images land in the ads folder, the records follow
+// the cached one in the rotation, and the rotation's next step starts over at the first record.
+TEST_P(Online, NewerSetDownloadsItsImagesAndJoinsTheRotation) {
+  StoreBannerSet(5, "[" + Ad("cached.png", Img("cached.png"), 1000) + "]");
+  Support::WriteFile(AdsDir() + "/cached.png", Png(10));
+  ServeImages(server, {{"a.png", Png(11)}, {"b.png", Png(12)}, {"c.png", Png(13)}});
+  server.Route("POST", "/backend/launch",
+               Reply(R"({"date": 6, "ads": [)" + Ad("a.png", Img("a.png"), 2000) + "," + Ad("b.png", Img("b.png"), 3000) +
+                     "," + Ad("c.png", Img("c.png"), 4000) + "]}"));
+
+  auto w = MainWindow();
+  EXPECT_EQ(0, w->BannerIndex());
+  EXPECT_EQ(10, ShownWidth(*w));
+  ASSERT_TRUE(Testing::WaitUntil(
+      [&] {
+        return HasContent(AdsDir() + "/a.png", Png(11)) && HasContent(AdsDir() + "/b.png", Png(12)) &&
+               HasContent(AdsDir() + "/c.png", Png(13));
+      },
+      15000));
+  EXPECT_EQ(3u, ImageRequests());
+
+  std::vector<String> names;
+  for (const auto& ad : w->BannerList()) names.push_back(ad->Value("filename").StringValue());
+  EXPECT_EQ((std::vector<String>{"cached.png", "a.png", "b.png", "c.png"}), names);
+  EXPECT_EQ(-1, w->BannerIndex()) << "fresh records reset the index without a repaint";
+  EXPECT_EQ(10, ShownWidth(*w)) << "the banner on show stays until the pending step";
+  EXPECT_EQ(Variant(6), w->SettingsRecord()->Banners->Value("date"));
+
+  // The pending step (the cached ad's 1000 ms) moves to the first record, then on through the new ones.
+  std::vector<std::pair<int64, int64>> shown;
+  for (int64 wait : {1000, 1000, 2000, 3000, 4000}) {
+    Support::TheClock().Advance(wait);
+    shown.emplace_back(w->BannerIndex(), ShownWidth(*w));
+  }
+  EXPECT_EQ((std::vector<std::pair<int64, int64>>{{0, 10}, {1, 11}, {2, 12}, {3, 13}, {0, 10}}), shown);
+}
+
+TEST_P(Online, RecordWithoutAddressStopsTheDownloads) {
+  StoreBannerSet(5, "[]");
+  ServeImages(server, {{"a.png", Png(11)}, {"b.png", Png(12)}, {"c.png", Png(13)}});
+  const String reply = R"({"date": 6, "ads": [)" + Ad("a.png", Img("a.png")) +
+                       R"(, {"filename": "b.png", "msToShow": 1000}, )" + Ad("c.png", Img("c.png")) + "]}";
+  server.Route("POST", "/backend/launch", Reply(reply));
+
+  auto w = MainWindow();
+  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/a.png", Png(11)); }, 15000));
+  Testing::ProcessEvents(300);
+  EXPECT_EQ(1u, ImageRequests());
+  EXPECT_FALSE(Support::FileExists(AdsDir() + "/c.png"));
+  ASSERT_EQ(1u, w->BannerList().size());
+  EXPECT_EQ(Variant("a.png"), w->BannerList()[0]->Value("filename"));
+  EXPECT_EQ(JSONItem::Parse(reply)->ToString(), w->SettingsRecord()->Banners->ToString()) << "the new set stays";
+}
+
+TEST_P(Online, EmptyAdsChangeNothingElse) {
+  StoreBannerSet(5, "[" + Ad("a.png", Img("a.png")) + "," + Ad("b.png", Img("b.png")) + "]");
+  Support::WriteFile(AdsDir() + "/a.png", Png(11));
+  Support::WriteFile(AdsDir() + "/b.png", Png(12));
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": []})"));
+
+  auto w = MainWindow();
+  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 10000));
+  EXPECT_EQ(2u, w->BannerList().size());
+  EXPECT_EQ(0, w->BannerIndex());
+  EXPECT_EQ(0u, ImageRequests());
+}
+
+// File names that are no plain name, and addresses that are not http or https: no request goes
+// out, nothing is written or read, and the one sound record beside them still downloads.
+TEST_P(Online, HostileNamesAndAddressesWriteAndOpenNothing) {
+  StoreBannerSet(5, "[]");
+  ServeImages(server, {{"h.png", Png(21)}, {"good.png", Png(11)}});
+  const String outside = Support::TempDir() + "/outside.png";
+  const String local = Support::CopyFixture("tagged.mp3", Support::TempDir(), "local.png");
+  std::vector<String> ads;
+  for (String name : {String("../x"), String("/tmp/x"), outside, String("a/b"), String(""), String("."),
+                      String(".."), String("a\\u0000b.png"), String("a\\\\b.png")})
+    ads.push_back(Ad(name, Img("h.png")));
+  int i = 0;
+  for (String url : {"file://" + local, String("FILE://") + local, String("data:image/png;base64,iVBORw0KGgo="),
+                     String("qrc:/default-ads/vorlyn-tips-1.png"), String(":/default-ads/vorlyn-tips-1.png"),
+                     String("javascript:alert(1)"), String(" http://127.0.0.1/x")})
+    ads.push_back(Ad("s" + std::to_string(i++) + ".png", url));
+  ads.push_back(Ad("good.png", Img("good.png")));
+  String list;
+  for (const auto& a : ads) list += (list.empty() ? "" : ",") + a;
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + list + "]}"));
+  auto w = MainWindow();
+  // The folders as they are before the reply, which arrives only through the event loop.
+  auto before = Listing(AdsDir());
+  auto settingsBefore = Listing(BackendTest::SettingsDir());
+  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)); }, 15000));
+  Testing::ProcessEvents(500);
+
+  EXPECT_EQ(1u, ImageRequests()) << "only the sound record reached the backend";
+  before.push_back("good.png");
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(before, Listing(AdsDir()));
+  EXPECT_EQ(settingsBefore, Listing(BackendTest::SettingsDir()));
+  EXPECT_FALSE(Support::FileExists(outside));
+  EXPECT_EQ(ads.size(), w->BannerList().size()) << "every record joins the rotation, which shows only plain names";
+}
+
+// A download that fails leaves the ads folder as it was: no empty or half image, and an image
+// already there under that name stays whole.
+TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
+  StoreBannerSet(5, "[]");
+  const String kept = Png(31), keptToo = Png(32);
+  Support::WriteFile(AdsDir() + "/kept.png", kept);
+  Support::WriteFile(AdsDir() + "/kept-cut.png", keptToo);
+
+  LocalServer::Response cut = Image(Png(300));
+  cut.mode = LocalServer::Mode::CutShort;
+  cut.splitAt = cut.body.size() / 2;
+  LocalServer::Response never = Image(Png(40));
+  never.mode = LocalServer::Mode::Never;
+  server.Route("GET", "/img/kept.png", Reply("not here", 404));
+  server.Route("GET", "/img/kept-cut.png", cut);
+  server.Route("GET", "/img/cut.png", cut);
+  server.Route("GET", "/img/error.png", Reply("oops", 500));
+  server.Route("GET", "/img/never.png", never);
+  ServeImages(server, {{"good.png", Png(11)}});
+  const String nobody = String(Support::kNoBackend) + "/img/nobody.png";
+  server.Route("POST", "/backend/launch",
+               Reply(R"({"date": 6, "ads": [)" + Ad("kept.png", Img("kept.png")) + "," +
+                     Ad("kept-cut.png", Img("kept-cut.png")) + "," + Ad("cut.png", Img("cut.png")) + "," +
+                     Ad("error.png", Img("error.png")) + "," + Ad("never.png", Img("never.png")) + "," +
+                     Ad("nobody.png", nobody) + "," + Ad("good.png", Img("good.png")) + "]}"));
+  auto w = MainWindow();
+  auto before = Listing(AdsDir());  // the reply arrives only through the event loop
+  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 6; }, 15000));
+  Testing::ProcessEvents(1000);  // the failures end within this, except the one that never answers
+
+  EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
+  EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
+  for (const char* name : {"cut.png", "error.png", "nobody.png", "never.png"})
+    EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
+  EXPECT_EQ(7u, w->BannerList().size());
+
+  // Once the window is gone, so is the download still waiting, with whatever it had begun.
+  w->Close();
+  w.reset();
+  Testing::ProcessEvents(300);
+  before.push_back("good.png");
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(before, Listing(AdsDir()));
+  EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
+}
+
+// An image already in the ads folder (a shipped one, or one of an earlier run) is replaced whole
+// by a complete download of the same name.
+TEST_P(Online, CompleteDownloadReplacesAnImageOfTheSameName) {
+  StoreBannerSet(5, "[]");
+  Support::WriteFile(AdsDir() + "/same.png", Png(50));
+  ServeImages(server, {{"same.png", Png(51)}});
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("same.png", Img("same.png")) + "]}"));
+  auto w = MainWindow();
+  EXPECT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/same.png", Png(51)); }, 15000));
+}
+
+TEST_P(Online, MissingAdsFolderIsMadeBeforeTheDownload) {
+  StoreBannerSet(5, "[]");
+  ServeImages(server, {{"a.png", Png(11)}});
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("a.png", Img("a.png")) + "]}"));
+  auto w = MainWindow();
+  std::filesystem::remove_all(AdsDir());  // after the settings store has made it at open
+  EXPECT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/a.png", Png(11)); }, 15000));
+}

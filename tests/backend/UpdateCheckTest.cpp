@@ -1,0 +1,112 @@
+// The update check against a real local backend, on both transports: which records offer the
+// upgrade, the offer's texts, and what each answer opens.
+#include "OnlineTestSupport.h"
+#include "backend/CheckForUpdatesSocket.h"
+
+using namespace OnlineTest;
+
+namespace {
+
+String Record(const String& version, const String& description = "Faster.",
+              const String& url = "https://www.example.com/get") {
+  return R"({"version": ")" + version + R"(", "description": ")" + description + R"(", "downloadUrl": ")" + url +
+         R"("})";
+}
+
+}  // namespace
+
+class UpdateCheck : public Online {
+ protected:
+  // Runs one check against the reply and answers the dialogs it showed.
+  std::vector<Support::Recorded::Dialog> Check(const LocalServer::Response& reply) {
+    server.Route("GET", "/backend/latest-version.json", reply);
+    size_t dialogsBefore = Support::Seen().dialogs.size();
+    auto socket = std::make_shared<API::CheckForUpdatesSocket>();
+    int replies = 0;
+    socket->ContentReceived.AddHandler([&](int64, const String&) { ++replies; });
+    EXPECT_TRUE(Testing::WaitUntil([&] { return replies > 0; }, 10000));
+    Testing::ProcessEvents(100);  // a curl reply may come in more than one piece
+    auto& all = Support::Seen().dialogs;
+    return {all.begin() + static_cast<std::ptrdiff_t>(dialogsBefore), all.end()};
+  }
+};
+
+TEST_P(UpdateCheck, OnlyANewerVersionIsOffered) {
+  struct Case {
+    const char* version;
+    bool offered;
+  };
+  for (const Case& c : {Case{"2.0.1.9", true}, Case{"2.0.2", true}, Case{"2.1", true}, Case{"3", true},
+                        Case{"2.0.1.8", false}, Case{"2.0.1.7", false}, Case{"1.9.9.9", false},
+                        Case{"2.0.1.8.5", false}}) {
+    SCOPED_TRACE(c.version);
+    auto shown = Check(Reply(Record(c.version)));
+    ASSERT_EQ(c.offered ? 1u : 0u, shown.size());
+    if (c.offered) {
+      EXPECT_EQ("New update is available!", shown[0].message);
+      EXPECT_EQ(String("You can now upgrade to version ") + c.version + "\nFaster.", shown[0].explanation);
+      EXPECT_EQ("Upgrade", shown[0].action);
+      EXPECT_EQ("Not Now", shown[0].cancel);
+    }
+  }
+  EXPECT_EQ(8u, Seen("GET", "/backend/latest-version.json")) << "one request per check";
+  EXPECT_TRUE(Support::Seen().urls.empty()) << "the default answer is Not Now";
+}
+
+TEST_P(UpdateCheck, RepliesThatOfferNothing) {
+  struct Case {
+    const char* name;
+    int status;
+    String body;
+  };
+  for (const Case& c : {
+           Case{"404", 404, Record("3")},
+           Case{"500", 500, Record("3")},
+           Case{"304", 304, Record("3")},
+           Case{"Empty", 200, ""},
+           Case{"Blank", 200, " \n "},
+           Case{"NotJSON", 200, "<html>3</html>"},
+           Case{"Array", 200, "[" + Record("3") + "]"},
+           Case{"NoDownloadUrl", 200, R"({"version": "3", "description": "d"})"},
+           Case{"NoDescription", 200, R"({"version": "3", "downloadUrl": "https://www.example.com/get"})"},
+           Case{"NoVersion", 200, R"({"description": "d", "downloadUrl": "https://www.example.com/get"})"},
+           Case{"KeyInOtherCase", 200, R"({"Version": "3", "description": "d", "downloadUrl": "https://a.example.com"})"},
+           Case{"VersionNotText", 200, R"({"version": {"major": 3}, "description": "d", "downloadUrl": "https://a.example.com"})"},
+           // Addresses that are no web address are never offered (the browser would hand them to local programs).
+           Case{"FileAddress", 200, Record("3", "d", "file:///etc/passwd")},
+           Case{"JavaScriptAddress", 200, Record("3", "d", "javascript:alert(1)")},
+           Case{"DataAddress", 200, Record("3", "d", "data:text/html,hi")},
+           Case{"EmptyAddress", 200, Record("3", "d", "")},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Check(Reply(c.body, c.status)).empty());
+  }
+  EXPECT_TRUE(Support::Seen().urls.empty());
+}
+
+TEST_P(UpdateCheck, UpgradeOpensTheAddressAndNotNowNothing) {
+  const String url = "HTTPS://www.example.com/get?v=3&from=2.0.1.8";
+  Support::AnswerDialog("Not Now");
+  ASSERT_EQ(1u, Check(Reply(Record("3", "d", url))).size());
+  EXPECT_TRUE(Support::Seen().urls.empty());
+
+  Support::AnswerDialog("Upgrade");
+  ASSERT_EQ(1u, Check(Reply(Record("3", "d", url))).size());
+  EXPECT_EQ(std::vector<String>{url}, Support::Seen().urls) << "opened exactly as received";
+}
+
+TEST_P(UpdateCheck, FurtherKeysAreIgnoredAndAnEmptyDescriptionEndsWithTheLineFeed) {
+  auto shown = Check(Reply(R"({"extra": [1, 2], "downloadUrl": "http://a.example.com", "description": "",
+                               "version": "2.0.10", "more": null})"));
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ("You can now upgrade to version 2.0.10\n", shown[0].explanation);
+}
+
+TEST(LatestVersionRecord, ReadsTheThreeKeysAsText) {
+  auto v = API::LatestVersion::Parse(R"({"version": 3, "description": "x\ny", "downloadUrl": "https://a.example.com/\u00e9"})");
+  EXPECT_EQ("3", v.version);
+  EXPECT_EQ("x\ny", v.description);
+  EXPECT_EQ("https://a.example.com/\xC3\xA9", v.downloadUrl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, UpdateCheck, ::testing::Values(kCurl, kPlatformClient), TransportName);

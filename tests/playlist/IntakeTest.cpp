@@ -67,7 +67,7 @@ TEST_F(PlaylistTest, ExtensionsAreComparedIgnoringLetterCase) {
 }
 
 TEST_F(PlaylistTest, NamesThatAreNotUtf8AreTaken) {
-  SetOptions(false, false, false);
+  SetOptions({});
   // Latin-1 names, as old disks and archives hold them: the bytes E9 (é) and C4 (Ä) alone.
   const std::vector<String> paths = {Support::CopyFixture("tagged.mp3", Dir(), "Caf\xE9.mp3"),
                                      Support::CopyFixture("tagged.ogg", Dir() + "/\xC4lbum", "Track.ogg")};

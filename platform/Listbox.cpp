@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -106,19 +105,10 @@ struct Listbox::Impl {
   bool RaisePress(QMouseEvent* e);
   bool RaiseKey(QKeyEvent* e);
   bool KeepsSelection(QMouseEvent* e);
-  bool AcceptsDrop(const QMimeData* mime, QObject* source) const;
-  // The answer for the drag under way: a drag of many files is judged once, not at every move.
-  bool AcceptsDrag(const QMimeData* mime, QObject* source) {
-    if (mime != dragMime) {
-      dragMime = mime;
-      dragAccepted = AcceptsDrop(mime, source);
-    }
-    return dragAccepted;
-  }
-  void EndDrag() { dragMime = nullptr; }
+  // Only a drag that carries files is taken; which of them are wanted is the drop handler's call.
+  // Judged by the drag's formats alone: the file list itself is fetched once, at the drop.
+  bool AcceptsDrag(const QMimeData* mime) const { return acceptDrops && mime && mime->hasUrls(); }
   void Drop(QDropEvent* e);
-  const QMimeData* dragMime = nullptr;
-  bool dragAccepted = false;
   std::shared_ptr<Control> KeepAlive() { return owner.weak_from_this().lock(); }
 };
 
@@ -317,29 +307,23 @@ class ListView : public QListView {
   }
 
   void dragEnterEvent(QDragEnterEvent* e) override {
-    if (impl) impl->EndDrag();
-    if (impl && impl->AcceptsDrag(e->mimeData(), e->source()))
+    if (impl && impl->AcceptsDrag(e->mimeData()))
       e->acceptProposedAction();
     else
       e->ignore();
   }
 
   void dragMoveEvent(QDragMoveEvent* e) override {
-    if (impl && impl->AcceptsDrag(e->mimeData(), e->source()))
+    if (impl && impl->AcceptsDrag(e->mimeData()))
       e->acceptProposedAction();
     else
       e->ignore();
   }
 
-  void dragLeaveEvent(QDragLeaveEvent* e) override {
-    if (impl) impl->EndDrag();
-    e->accept();
-  }
+  void dragLeaveEvent(QDragLeaveEvent* e) override { e->accept(); }
 
   void dropEvent(QDropEvent* e) override {
-    const bool accepted = impl && impl->AcceptsDrag(e->mimeData(), e->source());
-    if (impl) impl->EndDrag();
-    if (accepted)
+    if (impl && impl->AcceptsDrag(e->mimeData()))
       impl->Drop(e);
     else
       e->ignore();
@@ -574,31 +558,28 @@ bool Listbox::Impl::RaiseKey(QKeyEvent* e) {
   return Platform::Enter([&] { return owner.KeyDown.Raise(owner, key); });
 }
 
-bool Listbox::Impl::AcceptsDrop(const QMimeData* mime, QObject* source) const {
-  if (!acceptDrops || !mime) return false;
-  if (mime->hasUrls()) {
-    const auto urls = mime->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
-  }
-  // Rows dragged out of this very list are not dropped back onto it.
-  if (source && view && (source == view.data() || source == view->viewport())) return false;
-  return mime->hasText();
+namespace {
+
+// A file URL's path as the bytes it names. A name that is not UTF-8 (Latin-1 from an old disk or
+// archive) stays percent-encoded in the URL; toLocalFile would turn its bytes into U+FFFD and the
+// file could no longer be opened. Like toLocalFile, a host becomes a leading "//host".
+String LocalPathBytes(const QUrl& url) {
+  QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  const QString host = url.host(QUrl::FullyEncoded);
+  if (!host.isEmpty()) path = "//" + host.toUtf8() + (path.startsWith('/') ? "" : "/") + path;
+  return String(path.constData(), static_cast<size_t>(path.size()));
 }
+
+}  // namespace
 
 void Listbox::Impl::Drop(QDropEvent* e) {
   const QMimeData* mime = e->mimeData();
   std::vector<std::shared_ptr<::FolderItem>> items;
-  if (mime->hasUrls()) {
-    for (const QUrl& url : mime->urls()) {
-      if (url.isLocalFile())
-        // toLocalFile decodes the URL; its path() would keep the percent-encoding.
-        items.push_back(std::make_shared<::FolderItem>(QDir::toNativeSeparators(url.toLocalFile()).toStdString()));
-      else
-        items.push_back(nullptr);
-    }
-  } else {
-    items.push_back(nullptr);
-  }
+  const QList<QUrl> urls = mime->urls();  // the one transfer of the list from the drag source
+  items.reserve(static_cast<size_t>(urls.size()));
+  for (const QUrl& url : urls)
+    items.push_back(url.isLocalFile() ? std::make_shared<::FolderItem>(LocalPathBytes(url)) : nullptr);
+  if (items.empty()) items.push_back(nullptr);
   e->setDropAction(e->proposedAction());
   e->accept();
   auto keep = KeepAlive();
@@ -739,6 +720,8 @@ void Listbox::SetScrollPosition(int64 row) {
   d.ApplyScroll();
 }
 
+// Any drag of files is taken: the type's extensions are judged file by file by the drop handler,
+// since a drag that mixes wanted and other files must still deliver the wanted ones.
 void Listbox::AcceptFileDrop(const FileType& /*type*/) {
   auto& d = *impl_;
   d.acceptDrops = true;

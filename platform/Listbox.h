@@ -44,7 +44,8 @@ class Listbox : public Control {
   int64 ScrollPosition() const;
   void SetScrollPosition(int64 row);
 
-  // After this, drops of files of that type raise DropObject.
+  // After this, drags that carry files are accepted and their drop raises DropObject; other drags
+  // (text, rows) are refused.
   void AcceptFileDrop(const FileType& type);
 
   // Settings.

@@ -1,18 +1,42 @@
 #include "TagReader.h"
 
+#include <taglib/aifffile.h>
+#include <taglib/apetag.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegheader.h>
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
+#include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <system_error>
+#include <initializer_list>
+#include <vector>
 
 namespace {
+
+// How far into a file's audio data the MPEG and Ogg readers may search for their first frame or
+// page. TagLib's own search runs to the end of the file: minutes for a large file that is not
+// audio at all. Real audio starts within a few bytes.
+constexpr long kSearchedBytes = 1L << 20;
 
 // TagLib reports unreadable files on stderr; a broken file in a drop is not worth that noise.
 class SilentListener : public TagLib::DebugListener {
@@ -20,54 +44,408 @@ class SilentListener : public TagLib::DebugListener {
   void printMessage(const TagLib::String&) override {}
 };
 
-void SilenceTagLib() {
+// ---------------------------------------------------------------------------------------------
+// Text decoding
+
+// Length of the well-formed UTF-8 sequence at s[0] (of n bytes), 0 when it is not one.
+size_t Utf8SequenceLength(const unsigned char* s, size_t n) {
+  const unsigned char c = s[0];
+  if (c < 0x80) return 1;
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  else if (c == 0xE0) len = 3, lo = 0xA0;
+  else if (c == 0xED) len = 3, hi = 0x9F;  // no surrogates
+  else if (c >= 0xE1 && c <= 0xEF) len = 3;
+  else if (c == 0xF0) len = 4, lo = 0x90;
+  else if (c == 0xF4) len = 4, hi = 0x8F;  // nothing past U+10FFFF
+  else if (c >= 0xF1 && c <= 0xF3) len = 4;
+  else return 0;
+  if (n < len || s[1] < lo || s[1] > hi) return 0;
+  for (size_t i = 2; i < len; ++i)
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+// The bytes up to the first NUL (text fields of RIFF and AIFF chunks are NUL-terminated or padded).
+String UpToNul(const char* data, size_t size) {
+  const void* nul = std::memchr(data, 0, size);
+  return String(data, nul ? static_cast<const char*>(nul) - data : size);
+}
+
+bool IsUtf8(const String& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0, n = s.size(); i < n;) {
+    const size_t len = Utf8SequenceLength(p + i, n - i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+void AppendUtf8(String& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-8 as it stands; otherwise the Windows code page (1252), which is what Windows tools write
+// into RIFF INFO lists and what old Mac and Windows tools put into AIFF text chunks.
+String Utf8OrWindows1252(const String& bytes) {
+  if (IsUtf8(bytes)) return bytes;
+  // 0x80 to 0x9F; the five codes that 1252 leaves free stay the C1 controls of the same value.
+  static const char16_t k80[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  String out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) AppendUtf8(out, c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : char32_t(c));
+  return out;
+}
+
+// The well-formed parts of the text, each ill-formed byte replaced by U+FFFD.
+String Utf8KeepingValidParts(const char* data, size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  String out;
+  out.reserve(size);
+  for (size_t i = 0; i < size;) {
+    const size_t len = Utf8SequenceLength(p + i, size - i);
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(data + i, len);
+      i += len;
+    }
+  }
+  return out;
+}
+
+class InfoText : public TagLib::RIFF::Info::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override {
+    return TagLib::String(Utf8OrWindows1252(UpToNul(data.data(), data.size())), TagLib::String::UTF8);
+  }
+};
+
+void SetUpTagLib() {
   static SilentListener listener;
-  static const bool once = (TagLib::setDebugListener(&listener), true);
+  static InfoText infoText;
+  static const bool once = (TagLib::setDebugListener(&listener),
+                            TagLib::RIFF::Info::Tag::setStringHandler(&infoText), true);
   (void)once;
 }
 
 String Text(const TagLib::String& s) { return s.to8Bit(true); }
 
-// First non-empty text of the two tags, for one field.
-template <typename Get>
-String Either(const TagLib::Tag* first, const TagLib::Tag* second, Get get) {
-  if (first) {
-    String t = Text(get(*first));
-    if (!t.empty()) return t;
+// ---------------------------------------------------------------------------------------------
+// Tag fields
+
+enum class Field { Artist, Title };
+
+// Several values of one field (ID3v2.4 lists, repeated Vorbis fields), set apart visibly as the
+// ID3v2.3 convention does.
+String Joined(const TagLib::StringList& values) {
+  String out;
+  for (const auto& v : values) {
+    if (v.isEmpty()) continue;
+    if (!out.empty()) out += " / ";
+    out += Text(v);
   }
-  return second ? Text(get(*second)) : String();
+  return out;
+}
+
+String FromID3v2(const TagLib::ID3v2::Tag& tag, Field f) {
+  const auto& frames = tag.frameListMap();
+  const auto it = frames.find(f == Field::Artist ? "TPE1" : "TIT2");
+  if (it == frames.end() || it->second.isEmpty()) return {};
+  const TagLib::ID3v2::Frame* frame = it->second.front();
+  if (const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame))
+    return Joined(text->fieldList());
+  return Text(frame->toString());
+}
+
+String FromXiph(const TagLib::Ogg::XiphComment& tag, Field f) {
+  const auto& fields = tag.fieldListMap();
+  const auto it = fields.find(f == Field::Artist ? "ARTIST" : "TITLE");
+  return it == fields.end() ? String() : Joined(it->second);
+}
+
+String FromMP4(const TagLib::MP4::Tag& tag, Field f) {
+  const TagLib::String key = f == Field::Artist ? "\251ART" : "\251nam";
+  return tag.contains(key) ? Joined(tag.item(key).toStringList()) : String();
+}
+
+String FromAPE(const TagLib::APE::Tag& tag, Field f) {
+  const auto& items = tag.itemListMap();
+  const auto it = items.find(f == Field::Artist ? "ARTIST" : "TITLE");
+  return it == items.end() ? String() : Joined(it->second.values());
+}
+
+String FieldOf(const TagLib::Tag* tag, Field f) {
+  if (!tag) return {};
+  if (const auto* id3 = dynamic_cast<const TagLib::ID3v2::Tag*>(tag)) return FromID3v2(*id3, f);
+  if (const auto* xiph = dynamic_cast<const TagLib::Ogg::XiphComment*>(tag)) return FromXiph(*xiph, f);
+  if (const auto* mp4 = dynamic_cast<const TagLib::MP4::Tag*>(tag)) return FromMP4(*mp4, f);
+  if (const auto* ape = dynamic_cast<const TagLib::APE::Tag*>(tag)) return FromAPE(*ape, f);
+  return Text(f == Field::Artist ? tag->artist() : tag->title());
+}
+
+// The tags of a file in the order in which TagLib's file reference consults them, each field
+// taken from the first that holds it. A WAV file's reference shows only its ID3 chunk; its
+// RIFF INFO list comes after it here.
+std::vector<const TagLib::Tag*> TagsOf(TagLib::File& file) {
+  using Tags = std::vector<const TagLib::Tag*>;
+  if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+    return Tags{mpeg->ID3v2Tag(), mpeg->APETag(), mpeg->ID3v1Tag()};
+  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(&file))
+    return Tags{flac->xiphComment(), flac->ID3v2Tag(), flac->ID3v1Tag()};
+  if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file)) {
+    const TagLib::Tag* id3 = wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
+    const TagLib::Tag* info = wav->hasInfoTag() ? wav->InfoTag() : nullptr;
+    return Tags{id3, info};
+  }
+  return Tags{file.tag()};
+}
+
+String FirstOf(const std::vector<const TagLib::Tag*>& tags, Field f) {
+  for (const TagLib::Tag* t : tags) {
+    String s = FieldOf(t, f);
+    if (!s.empty()) return s;
+  }
+  return {};
+}
+
+// TagLib drops a Vorbis comment value that is not valid UTF-8. Its bytes are still in the comment
+// packet: keep their valid part.
+String DamagedVorbisField(TagLib::Ogg::Vorbis::File& file, Field f) {
+  const TagLib::ByteVector packet = file.packet(1);  // "\3vorbis", vendor, count, fields
+  const char* const key = f == Field::Artist ? "ARTIST=" : "TITLE=";
+  const size_t keyLength = std::strlen(key);
+  size_t pos = 7;
+  if (packet.size() < pos + 4) return {};
+  pos += 4 + packet.toUInt(static_cast<unsigned int>(pos), false);
+  if (packet.size() < pos + 4) return {};
+  const unsigned int count = packet.toUInt(static_cast<unsigned int>(pos), false);
+  pos += 4;
+  TagLib::StringList values;
+  for (unsigned int i = 0; i < count && pos + 4 <= packet.size(); ++i) {
+    const size_t length = packet.toUInt(static_cast<unsigned int>(pos), false);
+    pos += 4;
+    if (length > packet.size() - pos) break;
+    const char* field = packet.data() + pos;
+    pos += length;
+    if (length < keyLength || strncasecmp(field, key, keyLength) != 0) continue;
+    values.append(TagLib::String(Utf8KeepingValidParts(field + keyLength, length - keyLength), TagLib::String::UTF8));
+  }
+  return Joined(values);
+}
+
+// An AIFF file's own text chunks, "NAME" (the title) and "AUTH" (the author), for files that
+// carry no ID3 chunk with those fields.
+String AiffTextChunk(TagLib::IOStream& stream, Field f) {
+  const TagLib::ByteVector wanted = f == Field::Artist ? "AUTH" : "NAME";
+  stream.seek(0);
+  const TagLib::ByteVector head = stream.readBlock(12);
+  if (head.size() < 12 || !head.startsWith("FORM")) return {};
+  const long end = std::min<long>(stream.length(), 8L + head.toUInt(4U, true));
+  for (long pos = 12; pos + 8 <= end;) {
+    stream.seek(pos);
+    const TagLib::ByteVector chunk = stream.readBlock(8);
+    if (chunk.size() < 8) break;
+    // Like TagLib's own chunk walk, stop at the first name that is not a chunk name.
+    if (!std::all_of(chunk.begin(), chunk.begin() + 4, [](char c) { return c >= 0x20 && c <= 0x7E; })) break;
+    const long size = chunk.toUInt(4U, true);
+    if (chunk.mid(0, 4) == wanted) {
+      const TagLib::ByteVector text = stream.readBlock(static_cast<unsigned long>(std::min(size, end - pos - 8)));
+      return Utf8OrWindows1252(UpToNul(text.data(), text.size()));
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whether the file holds audio, with a bounded search
+
+// Lets TagLib's MPEG frame header test read from any stream.
+class AdapterFile : public TagLib::File {
+ public:
+  explicit AdapterFile(TagLib::IOStream* stream) : TagLib::File(stream) {}
+  TagLib::Tag* tag() const override { return nullptr; }
+  TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+struct MpegSearch {
+  bool frame = false;    // a valid MPEG frame begins in the searched bytes
+  bool id3Mark = false;  // so may an ID3v2 tag
+};
+
+// Searches the kSearchedBytes from `from` as TagLib's MPEG reader would (a frame header counts when
+// the next frame's header follows it), only faster and never further.
+MpegSearch SearchMpeg(TagLib::IOStream& stream, long from) {
+  constexpr long kBlock = 16 * 1024;
+  AdapterFile adapter(&stream);
+  MpegSearch found;
+  // Blocks overlap by three bytes, so that no mark or frame sync is cut in two.
+  for (long start = from; start < from + kSearchedBytes; start += kBlock - 3) {
+    stream.seek(start);
+    const TagLib::ByteVector block = stream.readBlock(kBlock);
+    if (block.find("ID3") >= 0) found.id3Mark = true;
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    const size_t n = block.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const void* sync = std::memchr(data + i, 0xFF, n - 1 - i);
+      if (!sync) break;
+      i = static_cast<size_t>(static_cast<const unsigned char*>(sync) - data);
+      const unsigned char next = data[i + 1];
+      if (next != 0xFF && (next & 0xE0) == 0xE0 &&
+          TagLib::MPEG::Header(&adapter, start + static_cast<long>(i), true).isValid()) {
+        found.frame = true;
+        return found;
+      }
+    }
+    if (n < static_cast<size_t>(kBlock)) break;  // the end of the file
+  }
+  return found;
+}
+
+bool StartsWith(TagLib::IOStream& stream, const char* mark) {
+  stream.seek(0);
+  return stream.readBlock(static_cast<unsigned long>(std::strlen(mark))) == TagLib::ByteVector(mark);
+}
+
+// The path as TagLib's file reference sees it, so that it picks the reader by the name's
+// extension; when the name is hidden, only the content decides.
+class NamedStream : public TagLib::IOStream {
+ public:
+  NamedStream(TagLib::IOStream& inner, const char* name) : inner_(inner), name_(name) {}
+  void HideName() { name_ = ""; }
+
+  TagLib::FileName name() const override { return name_; }
+  TagLib::ByteVector readBlock(unsigned long length) override { return inner_.readBlock(length); }
+  void writeBlock(const TagLib::ByteVector&) override {}
+  void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+  void removeBlock(unsigned long, unsigned long) override {}
+  bool readOnly() const override { return true; }
+  bool isOpen() const override { return inner_.isOpen(); }
+  void seek(long offset, Position p) override { inner_.seek(offset, p); }
+  void clear() override { inner_.clear(); }
+  long tell() const override { return inner_.tell(); }
+  long length() override { return inner_.length(); }
+  void truncate(long) override {}
+
+ private:
+  TagLib::IOStream& inner_;
+  const char* name_;
+};
+
+bool HasExtension(const String& path, const char* ext) {
+  const auto dot = path.rfind('.');
+  const auto slash = path.rfind('/');
+  if (dot == String::npos || (slash != String::npos && dot < slash)) return false;
+  return strcasecmp(path.c_str() + dot + 1, ext) == 0;
+}
+
+// Opens a regular file for reading; -1 for anything else. A pipe or a device would block the
+// open or never end, so the file is opened without waiting and judged by what was opened.
+int OpenRegularFile(const String& path) {
+  if (path.empty()) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 TagLibFileRef::TagLibFileRef(const FolderItem& file) {
-  SilenceTagLib();
+  SetUpTagLib();
   const String path = file.NativePath();
-  // A folder opens as a stream on some systems; only plain files are audio files.
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+  // The one look at the file besides TagLib's reading: the open itself (a missing file fails
+  // here) and whether it is a plain file. TagLib reads through this same descriptor.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return;
+  TagLib::FileStream stream(fd, true);  // owns fd from here on
+  if (!stream.isOpen()) {
+    ::close(fd);
+    return;
+  }
   try {
-    // On Linux the local 8-bit encoding of a path is its UTF-8 bytes.
-    TagLib::FileRef ref(path.c_str(), false);
+    NamedStream named(stream, path.c_str());
+    // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
+    // such files by their first bytes: a file with nothing of its kind there is not audio.
+    const bool mpegName = HasExtension(path, "mp3");
+    const bool oggName = !mpegName && HasExtension(path, "ogg");
+    // The first bytes straight from the descriptor, past the stream's buffer that TagLib refills.
+    char head[4] = {};
+    const bool headRead = (mpegName || oggName) && ::pread(fd, head, sizeof head, 0) == sizeof head;
+    MpegSearch mpegStart;
+    const bool id3AtStart = mpegName && headRead && std::memcmp(head, "ID3", 3) == 0;
+    if (mpegName && !id3AtStart) {
+      mpegStart = SearchMpeg(stream, 0);
+      if (!mpegStart.frame && !mpegStart.id3Mark) return;
+    }
+    if (oggName && !(headRead && std::memcmp(head, "OggS", 4) == 0)) {
+      // Without a page near the start it cannot be read as Ogg; the content may still tell
+      // another kind, as TagLib's file reference lets it.
+      stream.seek(0);
+      if (stream.readBlock(kSearchedBytes).find("OggS") < 0) named.HideName();
+    }
+    stream.seek(0);  // a RIFF reader starts where the stream stands
+    TagLib::FileRef ref(&named, false);
     if (ref.isNull()) return;
     auto tag = std::make_shared<TagLibTag>();
-    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file())) {
-      // A WAV file may carry an ID3 chunk, a RIFF INFO list or both; the file reference shows only
-      // the ID3 chunk, so take each field from whichever holds it, the ID3 chunk first.
-      const TagLib::Tag* id3 = wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
-      const TagLib::Tag* info = wav->hasInfoTag() ? wav->InfoTag() : nullptr;
-      tag->Artist = Either(id3, info, [](const TagLib::Tag& t) { return t.artist(); });
-      tag->Title = Either(id3, info, [](const TagLib::Tag& t) { return t.title(); });
-    } else if (const TagLib::Tag* t = ref.tag()) {
-      tag->Artist = Text(t->artist());
-      tag->Title = Text(t->title());
+    const auto tags = TagsOf(*ref.file());
+    tag->Artist = FirstOf(tags, Field::Artist);
+    tag->Title = FirstOf(tags, Field::Title);
+
+    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(ref.file())) {
+      if (tag->Artist.empty()) tag->Artist = DamagedVorbisField(*vorbis, Field::Artist);
+      if (tag->Title.empty()) tag->Title = DamagedVorbisField(*vorbis, Field::Title);
     }
+    if (dynamic_cast<TagLib::RIFF::AIFF::File*>(ref.file())) {
+      if (tag->Artist.empty()) tag->Artist = AiffTextChunk(named, Field::Artist);
+      if (tag->Title.empty()) tag->Title = AiffTextChunk(named, Field::Title);
+    }
+
     // A file without any tag text may not be audio at all (an empty file, text named .mp3): only
     // then is it worth the look at the audio stream that tells.
     if (tag->Artist.empty() && tag->Title.empty()) {
-      TagLib::FileRef probe(path.c_str(), true, TagLib::AudioProperties::Fast);
-      const TagLib::AudioProperties* audio = probe.isNull() ? nullptr : probe.audioProperties();
-      if (!audio || audio->sampleRate() <= 0) return;
+      bool audio;
+      if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file())) {
+        if (mpegName && !id3AtStart) {
+          audio = mpegStart.frame;  // searched above
+        } else {
+          // The audio follows the ID3v2 tag at the start, if there is one.
+          const bool tagFirst = StartsWith(named, "ID3") && mpeg->hasID3v2Tag();
+          const long audioStart = tagFirst ? static_cast<long>(mpeg->ID3v2Tag()->header()->completeTagSize()) : 0;
+          audio = SearchMpeg(named, audioStart).frame;
+        }
+      } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(ref.file())) {
+        // What TagLib's Vorbis properties read first, without their search for the last page.
+        const TagLib::ByteVector id = vorbis->packet(0);
+        audio = id.size() >= 30 && id.startsWith("\x01vorbis") && id.toUInt(12U, false) > 0;
+      } else {
+        named.seek(0, TagLib::IOStream::Beginning);  // a RIFF reader starts where the stream stands
+        TagLib::FileRef probe(&named, true, TagLib::AudioProperties::Fast);
+        const TagLib::AudioProperties* properties = probe.isNull() ? nullptr : probe.audioProperties();
+        audio = properties && properties->sampleRate() > 0;
+      }
+      if (!audio) return;
     }
     tag_ = std::move(tag);
     valid_ = true;

@@ -7,11 +7,9 @@
 
 namespace {
 
-// The media file type's extensions, in its order.
-const char* const kAcceptedExtensions[] = {"mp3", "mp4", "m4a", "wav", "aif", "aiff", "ogg"};
-
+// The media file type's extensions, compared in its order.
 bool Accepted(const String& extension) {
-  for (const char* accepted : kAcceptedExtensions)
+  for (const String& accepted : myFileTypes::MediaExtensions())
     if (Text::EqualsCI(extension, accepted)) return true;
   return false;
 }
@@ -34,11 +32,12 @@ void MainWindow::ItemsListbox_DropObject(Listbox& sender, DragItem& obj, int64 /
 }
 
 void MainWindow::AddItem(std::shared_ptr<FolderItem> file) {
-  if (!file || !file->Exists()) return;
+  if (!file) return;
   if (!Accepted(NameExtension(*file))) return;
 
-  // A folder, a file gone since the check, or one TagLib cannot open yields no reader and no
-  // tag; such a file is skipped and the rest of the drop is taken.
+  // A file that does not exist (or no longer), a folder, or one TagLib cannot open yields no
+  // reader and no tag; such a file is skipped and the rest of the drop is taken. The reader's
+  // own open tells whether the file exists: a look of its own would cost every file a stat.
   TagLibFileRef ref(*file);
   auto tag = ref.IsValid() ? ref.tags() : nullptr;
   if (!tag) return;

@@ -30,8 +30,12 @@ void TypeText(Control& c, const String& text);
 // the window itself when none does), as the platform routes it.
 void PressKeyInWindow(Window& w, const String& key);
 
-// A real drop of files (text/uri-list of file URLs), or of plain text.
-void DropFiles(Listbox& list, const std::vector<String>& paths);
+// A real drop of files (text/uri-list of file URLs, each path's bytes percent-encoded), of any
+// URIs, or of plain text. The drops of URIs answer how often the list was fetched from the source.
+int DropFiles(Listbox& list, const std::vector<String>& paths);
+int DropURIs(Listbox& list, const std::vector<String>& uris);
+// The file URLs that DropFiles sends for these paths.
+std::vector<String> FileURIs(const std::vector<String>& paths);
 void DropText(Listbox& list, const String& text);
 
 // Renders what the person would see, at 1 device pixel per logical pixel.

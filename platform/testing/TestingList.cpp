@@ -16,44 +16,65 @@ namespace {
 
 QAbstractItemView* ViewOf(Listbox& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
 
-// Enter, move and drop at the middle of the list, each only when the one before was accepted.
-void SendDrop(Listbox& list, QMimeData* mime) {
-  QAbstractItemView* view = ViewOf(list);
-  if (!view) {
-    delete mime;
-    return;
+// Drag data as another program offers it: the file list is fetched from the source on each
+// request, so every request is counted.
+class SourceData : public QMimeData {
+ public:
+  mutable int listFetches = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType == QLatin1String("text/uri-list")) ++listFetches;
+    return QMimeData::retrieveData(mimeType, type);
   }
+};
+
+// Enter, move and drop at the middle of the list, each only when the one before was accepted.
+void SendDrop(Listbox& list, QMimeData& mime) {
+  QAbstractItemView* view = ViewOf(list);
+  if (!view) return;
   QWidget* target = view->viewport();
   const QPoint pos = target->rect().center();
   const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-  if (target->acceptDrops()) {
-    QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (enter.isAccepted()) {
-      QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(target, &move);
-      if (move.isAccepted()) {
-        QDropEvent drop(QPointF(pos), actions, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-      }
-    }
-  }
-  delete mime;
+  if (!target->acceptDrops()) return;
+  QDragEnterEvent enter(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return;
+  QDragMoveEvent move(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) return;
+  QDropEvent drop(QPointF(pos), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
 }
 
 }  // namespace
 
-void DropFiles(Listbox& list, const std::vector<String>& paths) {
-  auto* mime = new QMimeData;
-  QList<QUrl> urls;
-  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
-  mime->setUrls(urls);
+int DropURIs(Listbox& list, const std::vector<String>& uris) {
+  // The text/uri-list bytes a file manager sends: one URI a line, CR LF after each.
+  QByteArray lines;
+  for (const auto& uri : uris) lines += QByteArray(uri.data(), static_cast<qsizetype>(uri.size())) + "\r\n";
+  SourceData mime;
+  mime.setData(QStringLiteral("text/uri-list"), lines);
   SendDrop(list, mime);
+  return mime.listFetches;
 }
 
+std::vector<String> FileURIs(const std::vector<String>& paths) {
+  std::vector<String> uris;
+  uris.reserve(paths.size());
+  for (const auto& p : paths) {
+    // Every byte of the path as it is on disk, UTF-8 or not, percent-encoded.
+    const QByteArray bytes = QByteArray(p.data(), static_cast<qsizetype>(p.size())).toPercentEncoding("/");
+    uris.push_back("file://" + bytes.toStdString());
+  }
+  return uris;
+}
+
+int DropFiles(Listbox& list, const std::vector<String>& paths) { return DropURIs(list, FileURIs(paths)); }
+
 void DropText(Listbox& list, const String& text) {
-  auto* mime = new QMimeData;
-  mime->setText(QString::fromStdString(text));
+  SourceData mime;
+  mime.setText(QString::fromStdString(text));
   SendDrop(list, mime);
 }
 

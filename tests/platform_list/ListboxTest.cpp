@@ -336,17 +336,32 @@ TEST_F(ListboxTest, FileDropsDeliverDecodedPathsInOrder) {
   EXPECT_EQ(seen.action, 1);  // copy, as a file manager proposes
 }
 
-TEST_F(ListboxTest, TextDropIsADropWhoseFirstItemIsNotAFile) {
+TEST_F(ListboxTest, FileDropsKeepNamesThatAreNotUtf8AndFetchTheListOnce) {
+  // A Latin-1 name from an old disk: "Café.mp3" with é as the single byte E9.
+  const String dir = Support::TempDir() + "/latin1";
+  const String file = dir + "/Caf\xE9.mp3";
+  Support::WriteFile(file, "x");
+  list->AcceptFileDrop(FileType{});
+  DropSeen seen;
+  RecordDrops(*list, seen);
+  const int fetches = Testing::DropFiles(*list, {file, dir + "/plain.ogg"});
+  ASSERT_EQ(seen.drops, 1);
+  EXPECT_EQ(seen.paths, (std::vector<String>{file, dir + "/plain.ogg"})) << "the name's bytes, unchanged";
+  EXPECT_EQ(fetches, 1) << "the file list is taken from the drag source once, at the drop";
+}
+
+TEST_F(ListboxTest, OnlyDragsThatCarryFilesAreTaken) {
+  list->AcceptFileDrop(FileType{});
   DropSeen seen;
   RecordDrops(*list, seen);
   Testing::DropText(*list, "just words");
-  EXPECT_EQ(seen.drops, 0);
+  EXPECT_EQ(seen.drops, 0) << "plain text is refused";
 
-  list->AcceptFileDrop(FileType{});
-  Testing::DropText(*list, "just words");
+  // A list of addresses is judged by its kind; the items that are not files come as such.
+  Testing::DropURIs(*list, {"https://example.org/a.mp3", "file:///music/b.mp3"});
   ASSERT_EQ(seen.drops, 1);
   EXPECT_FALSE(seen.firstIsFile);
-  EXPECT_EQ(seen.paths, std::vector<String>{""});
+  EXPECT_EQ(seen.paths, (std::vector<String>{"", "/music/b.mp3"}));
 }
 
 TEST_F(ListboxTest, DropHandlerMayRebuildTheRows) {

@@ -66,6 +66,15 @@ TEST_F(PlaylistTest, ExtensionsAreComparedIgnoringLetterCase) {
     EXPECT_FALSE(w->Items()[i]->Artist.empty()) << expected[i] << " was read as its own format";
 }
 
+TEST_F(PlaylistTest, NamesThatAreNotUtf8AreTaken) {
+  SetOptions({});
+  // Latin-1 names, as old disks and archives hold them: the bytes E9 (é) and C4 (Ä) alone.
+  const std::vector<String> paths = {Support::CopyFixture("tagged.mp3", Dir(), "Caf\xE9.mp3"),
+                                     Support::CopyFixture("tagged.ogg", Dir() + "/\xC4lbum", "Track.ogg")};
+  Testing::DropFiles(*list, paths);
+  EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine", "Håkon Ørsted - Ça va, ça vient"}), Rows());
+}
+
 TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
   SetOptions({.numbers = true});
   namespace fs = std::filesystem;
@@ -107,16 +116,16 @@ TEST_F(PlaylistTest, ADropThatDoesNotStartWithAFileTakesNothingButRebuilds) {
   Testing::DropFiles(*list, {Support::Fixture("tagged.mp3")});
   int64 resets = Testing::ListModelResets(*list);
 
-  Testing::DropText(*list, "Ann - Rain");
+  // An address that is not a file first: later files are not taken either.
+  Testing::DropURIs(*list, {"https://example.org/a.mp3", "file://" + Support::Fixture("tagged.ogg")});
   EXPECT_EQ(1u, w->Items().size());
   EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
 
-  // The platform hands over such drops as items without a file; later files are not taken either.
-  DragItem drag({nullptr, std::make_shared<FolderItem>(Support::Fixture("tagged.ogg"))});
+  // A drag without files (text) is refused by the list: no drop, no rebuild.
   resets = Testing::ListModelResets(*list);
-  list->DropObject.Raise(*list, drag, 1);
+  Testing::DropText(*list, "Ann - Rain");
   EXPECT_EQ(1u, w->Items().size());
-  EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
+  EXPECT_EQ(resets, Testing::ListModelResets(*list));
   EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine"}), Rows());
 }
 

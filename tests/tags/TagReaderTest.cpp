@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -71,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{"tagless.wav", true, "", ""}),
     CaseName);
 
+// Tags as other people's tools write them: a RIFF INFO list in the Windows code page, several
+// values of one field, a Vorbis field with a stray byte that is not UTF-8 (kept, the byte marked),
+// an AIFF file with only its own NAME and AUTH text chunks.
+INSTANTIATE_TEST_SUITE_P(
+    RealWorld, FixtureTags,
+    ::testing::Values(Expected{"info-1252.wav", true, "Björk Guðmundsdóttir", "Café – Live €"},
+                      Expected{"multi.mp3", true, "Ann Carver / Bo Lindqvist", "Intro / Rain on Glass"},
+                      Expected{"multi.ogg", true, "Ann Carver / Bo Lindqvist", "Rain on Glass"},
+                      Expected{"damaged.ogg", true, "Caf\uFFFD Tacvba", "Eres"},
+                      Expected{"text.aiff", true, "José Ruiz", "Tide Pool"}),
+    CaseName);
+
 // Broken files must neither crash nor throw. A file with no tag text and no audio stream is not
 // audio at all; the cut files keep what their surviving tag bytes hold.
 INSTANTIATE_TEST_SUITE_P(
@@ -89,6 +104,54 @@ TEST(TagReader, NothingReadableIsInvalid) {
   for (const String& path :
        {dir + "/missing.mp3", dir, dir + "/folder.mp3", dir + "/pipe.mp3", String()}) {
     ExpectTags(path, Expected{"", false, "", ""});
+  }
+}
+
+// Bytes this process has read so far, through any file.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  String key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A file of `size` bytes: `start`, then zeros (sparse, so it costs no disk), as a pre-allocated or
+// broken download leaves it.
+String LargeFile(const String& name, const String& start, std::uintmax_t size) {
+  const String path = Support::TempDir() + "/large/" + name;
+  Support::WriteFile(path, start);
+  std::filesystem::resize_file(path, size);
+  return path;
+}
+
+TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
+  constexpr std::uintmax_t kSize = 64u << 20;
+  constexpr long long kAtMost = 4 << 20;
+  const String tagged = Support::ReadFile(Support::Fixture("tagged.mp3"));
+  const String tagless = Support::ReadFile(Support::Fixture("tagless.mp3"));
+  const String emptyId3("ID3\x04\0\0\0\0\0\0", 10);  // a tag with no frames, then nothing
+  const struct {
+    String file;
+    String start;
+    Expected expected;
+  } cases[] = {
+      {"zeros.mp3", "", {"", false, "", ""}},
+      {"empty-tag.mp3", emptyId3, {"", false, "", ""}},
+      {"zeros.ogg", "", {"", false, "", ""}},
+      {"zeros.m4a", "", {"", false, "", ""}},
+      {"zeros.wav", "", {"", false, "", ""}},
+      {"zeros.aiff", "", {"", false, "", ""}},
+      // Audio whose end never arrived is still audio.
+      {"tagged.mp3", tagged, {"", true, "Die Ärzte", "Männer sind Schweine"}},
+      {"tagless.mp3", tagless, {"", true, "", ""}},
+  };
+  for (const auto& c : cases) {
+    const String path = LargeFile(c.file, c.start, kSize);
+    const long long before = BytesRead();
+    ExpectTags(path, c.expected);
+    EXPECT_LT(BytesRead() - before, kAtMost) << c.file << " was searched too far";
   }
 }
 

@@ -31,6 +31,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Text.h"
+
 namespace {
 
 // How far into a file's audio data the MPEG and Ogg readers may search for their first frame or
@@ -83,19 +85,6 @@ bool IsUtf8(const String& s) {
   return true;
 }
 
-void AppendUtf8(String& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-8 as it stands; otherwise the Windows code page (1252), which is what Windows tools write
 // into RIFF INFO lists and what old Mac and Windows tools put into AIFF text chunks.
 String Utf8OrWindows1252(const String& bytes) {
@@ -107,7 +96,7 @@ String Utf8OrWindows1252(const String& bytes) {
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   String out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) AppendUtf8(out, c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : char32_t(c));
+  for (unsigned char c : bytes) out += Text::Chr(c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : char32_t(c));
   return out;
 }
 

@@ -116,6 +116,8 @@ void CommonStart(std::vector<String>& pieces) {
   pieces.push_back("-q");
   pieces.push_back("--proto =http,https");
   pieces.push_back("--proto-redir =http,https");
+  pieces.push_back("--globoff");   // "[1-9]" or "{a,b}" in an address is text, not a list of requests
+  pieces.push_back("--http1.1");   // the reply's status line is one the parser reads, not "HTTP/2 200"
   pieces.push_back("--silent");
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -219,7 +220,24 @@ void Label::SetMultiline(bool on) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TextArea::TextArea() : Control(new QPlainTextEdit) {
+namespace {
+// Shift+Return would put a line separator inside the line, which reads back as part of one entry
+// although the user sees two lines; here it starts a new line like Return.
+class PlainTextArea : public QPlainTextEdit {
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!isReadOnly() && e->matches(QKeySequence::InsertLineSeparator)) {
+      textCursor().insertBlock();
+      ensureCursorVisible();
+      e->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+};
+}  // namespace
+
+TextArea::TextArea() : Control(new PlainTextArea) {
   auto* t = static_cast<QPlainTextEdit*>(Widget());
   t->setTabChangesFocus(true);
   t->setFocusPolicy(Qt::StrongFocus);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "Exceptions.h"
 #include "RegularFile.h"
@@ -243,7 +244,7 @@ std::shared_ptr<FolderItem> Resources() {
 
 }  // namespace SpecialFolder
 
-bool ReadRegularFile(const String& path, QByteArray& bytes, String& why, int& errorNumber) {
+bool ReadRegularFile(const String& path, QByteArray& bytes, String& why, int& errorNumber, int64 maxBytes) {
   why.clear();
   errorNumber = 0;
   if (IsResourcePath(path)) {
@@ -267,10 +268,22 @@ bool ReadRegularFile(const String& path, QByteArray& bytes, String& why, int& er
     why = std::strerror(errorNumber);
     return false;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    errorNumber = errno;
+    why = std::strerror(errorNumber);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
     errorNumber = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    errorNumber = EFBIG;
+    why = "it is too large";
     ::close(fd);
     return false;
   }
@@ -331,6 +344,15 @@ struct TextOutputStream::Impl {
   String path;
   bool closed = false;
   String failure;  // why a write fell short; the file is then never committed
+  // The old content of a file written in place (no temporary file could be made beside it):
+  // writing in place empties the file at once, so a failed write puts this back.
+  std::optional<QByteArray> previous;
+
+  void RestorePrevious() {
+    if (!previous) return;
+    QFile f(Q(path));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(*previous);
+  }
 
   void Fail(int err) {
     if (failure.empty()) failure = err ? String(std::strerror(err)) : "the text could not be written in full";
@@ -344,6 +366,13 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
   // A folder the user may not write to can still hold a file they may: with no room for the
   // temporary file, the text goes straight into the file.
   impl->file.setDirectWriteFallback(true);
+  const String folder = S(QFileInfo(Q(path)).absolutePath());
+  if (::access(folder.c_str(), W_OK) != 0) {
+    QByteArray old;
+    String why;
+    int err = 0;
+    if (ReadRegularFile(path, old, why, err)) impl->previous = std::move(old);
+  }
   errno = 0;
   if (!impl->file.open(QIODevice::WriteOnly)) {
     int err = errno;
@@ -356,7 +385,11 @@ std::shared_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
 
 TextOutputStream::~TextOutputStream() {
   // Never committed: the target keeps its old content.
-  if (impl_ && !impl_->closed) impl_->file.cancelWriting();
+  if (impl_ && !impl_->closed) {
+    impl_->file.cancelWriting();
+    impl_->file.commit();  // after cancelWriting this only closes; a temporary file is discarded
+    impl_->RestorePrevious();
+  }
 }
 
 void TextOutputStream::Write(const String& text) {
@@ -377,6 +410,7 @@ void TextOutputStream::Close() {
   if (!impl_->failure.empty()) {
     impl_->file.cancelWriting();
     impl_->file.commit();  // discards the temporary file; the target keeps its old content
+    impl_->RestorePrevious();
     throw IOException("Cannot write " + impl_->path + ": " + impl_->failure);
   }
   if (!impl_->file.commit())

@@ -73,7 +73,8 @@ class TextInputStream {
 
 // Writes a file atomically: the text goes to a temporary file that replaces the target on Close.
 // Only when no temporary file can be made beside the target (a folder the user may not write to)
-// is an existing writable file written in place.
+// is an existing writable file written in place; its old content is then kept in memory and put
+// back when the write fails or the stream is dropped without Close.
 class TextOutputStream {
  public:
   static std::shared_ptr<TextOutputStream> Create(const FolderItem& file);  // IOException

@@ -31,16 +31,19 @@ struct Transfer {
   bool writeFailed = false;
 };
 
+int64 StatusOf(QNetworkReply* reply) {
+  return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
+}
+
 // The reply came with an HTTP status, and its body arrived whole: success or an error status.
-// Transport failures (refused, reset, cut short, TLS, cancelled) come without one or below 100.
+// Transport failures (refused, reset, cut short, TLS, cancelled) come without one or below 100;
+// a body broken off after the headers (a bad chunk, a reset HTTP/2 stream) keeps its status 200
+// but comes with an error, so only an error status may come with one.
 bool HasHTTPReply(QNetworkReply* reply) {
   if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
   auto err = reply->error();
-  return err == QNetworkReply::NoError || err >= QNetworkReply::ContentAccessDenied;
-}
-
-int64 StatusOf(QNetworkReply* reply) {
-  return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
+  if (err == QNetworkReply::NoError) return true;
+  return StatusOf(reply) >= 400 && err >= QNetworkReply::ContentAccessDenied && err != QNetworkReply::ProtocolFailure;
 }
 
 // Body bytes of a 200 reply go to the temporary file; any other reply's bytes are dropped.

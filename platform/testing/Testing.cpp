@@ -117,17 +117,22 @@ void SendKey(QWidget* w, const String& key) {
       {"Return", {Qt::Key_Return, "\r"}}, {"Tab", {Qt::Key_Tab, "\t"}}};
   Qt::Key k;
   QString text;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   auto it = named.find(key);
-  if (it != named.end()) {
+  if (key == "Shift+Return") {
+    k = Qt::Key_Return;
+    text = "\r";
+    modifiers = Qt::ShiftModifier;
+  } else if (it != named.end()) {
     k = it->second.first;
     text = QString::fromLatin1(it->second.second);
   } else {
     text = Q(key);
     k = static_cast<Qt::Key>(text.isEmpty() ? 0 : text.at(0).toUpper().unicode());
   }
-  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, k, modifiers, text);
   QApplication::sendEvent(w, &release);
 }
 }  // namespace

@@ -23,7 +23,8 @@ void MouseEnter(Control& c);
 void MouseExit(Control& c);
 // A contextual click: the press and the contextual-menu request.
 void ContextClick(Control& c, int x, int y);
-// Keys by name: "Backspace", "Delete", "Up", "Down", "Left", "Right", "Return", "Tab", or one character.
+// Keys by name: "Backspace", "Delete", "Up", "Down", "Left", "Right", "Return", "Shift+Return", "Tab",
+// or one character.
 void PressKey(Control& c, const String& key);
 void TypeText(Control& c, const String& text);
 // A key pressed while w is in front: it goes to the control that holds w's keyboard focus (to

@@ -188,19 +188,22 @@ TEST_F(FiltersTest, TypedTextAndKeys) {
   Testing::PressKey(*words, "Return");
   Testing::TypeText(*words, "two");
   EXPECT_EQ(" one \ntwo", words->Text()) << "Return inserts a line break";
+  Testing::PressKey(*words, "Shift+Return");
+  Testing::TypeText(*words, "three");
+  EXPECT_EQ(" one \ntwo\nthree", words->Text()) << "Shift+Return starts a new line too";
   EXPECT_TRUE(sheet->IsOpen()) << "Return presses no button";
   EXPECT_EQ(Lines{"keep"}, settings->WordFilters);
 
   Testing::PressKey(*words, "Tab");
   EXPECT_TRUE(songs->HasFocus()) << "Tab moves to the songs area";
-  EXPECT_EQ(" one \ntwo", words->Text()) << "Tab is not typed";
+  EXPECT_EQ(" one \ntwo\nthree", words->Text()) << "Tab is not typed";
   Testing::TypeText(*songs, "live");
   Testing::PressKey(*songs, "Tab");
   EXPECT_TRUE(words->HasFocus()) << "the buttons and labels take no focus";
   EXPECT_EQ("live", songs->Text());
 
   Testing::Click(*sheet->OkButton(), 5, 5);
-  EXPECT_EQ((Lines{" one ", "two"}), settings->WordFilters);
+  EXPECT_EQ((Lines{" one ", "two", "three"}), settings->WordFilters);
   EXPECT_EQ(Lines{"live"}, settings->SongFilters);
 }
 

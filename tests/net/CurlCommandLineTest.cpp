@@ -7,7 +7,8 @@ using NetTest::Dict;
 using V = std::vector<String>;
 
 namespace {
-const V kStart = {"curl", "-q", "--proto =http,https", "--proto-redir =http,https", "--silent"};
+const V kStart = {"curl", "-q", "--proto =http,https", "--proto-redir =http,https", "--globoff", "--http1.1",
+                  "--silent"};
 V Line(V rest) {
   V all = kStart;
   all.insert(all.end(), rest.begin(), rest.end());

@@ -94,6 +94,21 @@ TEST_F(CurlServerTest, AsyncGetReportsEachPieceAndNothingAtTheEnd) {
   EXPECT_TRUE(heard.files.empty());
 }
 
+// curl would read brackets and braces in an address as a list of addresses and send one request
+// for each; an address from a server is one address.
+TEST_F(CurlServerTest, BracketsAndBracesInAnAddressMakeOneRequest) {
+  for (const String path : {"/a[1-3].png", "/a{b,c}.png", "/a{b.png"}) {
+    SCOPED_TRACE(path);
+    server.Route("GET", path, LocalServer::Response::With(200, "img"));
+    const size_t before = server.Requests().size();
+    CurlRequest r;
+    r.SendSync("GET", server.BaseURL() + path, nullptr, 5, nullptr);
+    EXPECT_EQ(r.HTTPStatusCode(), 200);
+    ASSERT_EQ(server.Requests().size(), before + 1);
+    EXPECT_EQ(server.Requests().back().path, path);
+  }
+}
+
 TEST_F(CurlServerTest, AReplyInTwoPiecesRaisesTwoEvents) {
   String body(20000, 'a');
   server.Route("GET", "/two", LocalServer::Response::With(200, body, LocalServer::Mode::TwoPieces, 700, 16000));

@@ -328,6 +328,28 @@ TEST(TextOutputStream, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"list.txt"}));
 }
 
+// Writing in place empties the file at once: a stream dropped without Close puts the old
+// content back, as the atomic path leaves it.
+TEST(TextOutputStream, AFileWrittenInPlaceKeepsItsContentWhenTheWriteIsAbandoned) {
+  const String dir = Support::TempDir() + "/readonly";
+  const String path = dir + "/Settings.json";
+  Support::WriteFile(path, "the user's filters");
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(dir.c_str(), 0555));
+  const int result = Support::RunUnprivileged([&] {
+    try {
+      auto out = TextOutputStream::Create(FolderItem(path));
+      out->Write("partial");
+    } catch (const IOException&) {
+      return 1;
+    }
+    return 0;
+  });
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Support::ReadFile(path), "the user's filters");
+}
+
 TEST(TextOutputStream, CreateRaisesNamingThePath) {
   Support::WriteFile(Support::TempDir() + "/plain", "x");
   const String path = Support::TempDir() + "/plain/x.txt";  // under a file: fails even for root

@@ -179,16 +179,20 @@ void CurlRequest::Execute(Shell::ExecuteModes mode, const std::vector<String>& p
   if (mode == Shell::ExecuteModes::Synchronous) ParseResponse(sh->Result());
 }
 
-void CurlRequest::Get(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params,
-                      int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
+void CurlRequest::StartOver(std::shared_ptr<FolderItem> target) {
   sh->Close();  // one request at a time on the one runner
   DiscardPartFile();
   theHeaders = std::make_shared<Dictionary>();
   theHTTPStatusCode = -1;
   theContent.clear();
   theErrorCode = 0;
-  theFile = file;
+  theFile = std::move(target);
   headerOutput_.clear();
+}
+
+void CurlRequest::Get(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params,
+                      int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
+  StartOver(file);
   if (file) partFile_ = file->CreateTemporarySibling();
   try {
     Execute(mode, GetCommandPieces(url, params, timeoutSeconds, partFile_));
@@ -209,14 +213,7 @@ void CurlRequest::Get(Shell::ExecuteModes mode, const String& url, std::shared_p
 
 void CurlRequest::Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params,
                        int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
-  sh->Close();
-  DiscardPartFile();
-  theHeaders = std::make_shared<Dictionary>();
-  theHTTPStatusCode = -1;
-  theContent.clear();
-  theErrorCode = 0;
-  theFile = nullptr;
-  headerOutput_.clear();
+  StartOver(nullptr);
   Execute(mode, PostCommandPieces(url, params, timeoutSeconds, file));
 }
 

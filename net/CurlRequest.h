@@ -61,6 +61,8 @@ class CurlRequest {
            std::shared_ptr<FolderItem> file);
   void Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params, int64 timeoutSeconds,
             std::shared_ptr<FolderItem> file);
+  // Ends a request under way and clears what it left: status, content, headers, target file.
+  void StartOver(std::shared_ptr<FolderItem> target);
   // SendAsync and SendSync differ only in how the child runs.
   void Send(Shell::ExecuteModes mode, const String& method, const String& url, std::shared_ptr<Dictionary> params,
             int64 timeoutSeconds, std::shared_ptr<FolderItem> file);

@@ -329,6 +329,22 @@ unsigned long XClient::WaitMapped(pid_t pid, int minWidth, int timeoutMs, Clock:
   return 0;
 }
 
+unsigned long XClient::FindWindow(pid_t pid, int minWidth) const {
+  Display* d = impl_->d;
+  ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  unsigned long found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width >= minWidth &&
+        impl_->PidOf(children[i]) == pid)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
 int XClient::Width(unsigned long window) const {
   XWindowAttributes a;
   return XGetWindowAttributes(impl_->d, window, &a) ? a.width : 0;
@@ -351,7 +367,7 @@ unsigned long long XClient::Fingerprint(unsigned long window, int x, int y, int 
 }
 
 bool XClient::Drag(unsigned long window, int x, int y, const String& uriList, const std::function<void()>& dropping,
-                   const std::function<bool()>& done, int timeoutMs) {
+                   const std::function<bool()>& done, int timeoutMs, Finished* result) {
   Impl& m = *impl_;
   Display* d = m.d;
   const ::Window root = DefaultRootWindow(d);
@@ -399,6 +415,7 @@ bool XClient::Drag(unsigned long window, int x, int y, const String& uriList, co
         accepted = (e.xclient.data.l[1] & 1) != 0;
       } else if (e.type == ClientMessage && e.xclient.message_type == m.finished) {
         finished = true;
+        if (result) *result = {true, (e.xclient.data.l[1] & 1) != 0};
       } else if (e.type == SelectionRequest) {
         m.Answer(e.xselectionrequest, uriList);
       }
@@ -417,8 +434,10 @@ bool XClient::Drag(unsigned long window, int x, int y, const String& uriList, co
   // Serve the rest of the transfer until the window says it is done with the drop.
   while (sent && !finished && Clock::now() < until + std::chrono::seconds(5)) {
     if (!m.Next(e, 50)) continue;
-    if (e.type == ClientMessage && e.xclient.message_type == m.finished) finished = true;
-    else if (e.type == SelectionRequest) m.Answer(e.xselectionrequest, uriList);
+    if (e.type == ClientMessage && e.xclient.message_type == m.finished) {
+      finished = true;
+      if (result) *result = {true, (e.xclient.data.l[1] & 1) != 0};
+    } else if (e.type == SelectionRequest) m.Answer(e.xselectionrequest, uriList);
   }
   if (!answered) {
     // Nothing answered: leave the window's drag state clean.

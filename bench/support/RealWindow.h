@@ -88,8 +88,14 @@ class XClient {
   // enter, position, and, once the window accepts, the drop; the data goes over when the window
   // asks for it. `dropping` runs just before the drop is sent; then `done` is asked between events until
   // it holds (or timeoutMs passes). Answers false when the window refused the drag or the time ran out.
+  // finished (if given) tells whether the window ended the drop (XdndFinished) and took it.
+  struct Finished {
+    bool seen = false, taken = false;
+  };
   bool Drag(unsigned long window, int x, int y, const String& uriList, const std::function<void()>& dropping,
-            const std::function<bool()>& done, int timeoutMs);
+            const std::function<bool()>& done, int timeoutMs, Finished* finished = nullptr);
+  // The viewable top-level window at least minWidth wide that carries the process id; 0 if none.
+  unsigned long FindWindow(pid_t pid, int minWidth) const;
 
  private:
   struct Impl;

@@ -102,29 +102,22 @@ std::optional<String> DragItem::LocalPath(std::string_view line) {
   return path;
 }
 
-DragItem::DragItem(std::string_view uriList) : list_(uriList) { Load(); }
+DragItem::DragItem(std::string_view uriList) : list_(uriList) { atItem_ = Load(); }
 
-void DragItem::Load() {
+bool DragItem::Load() {
   std::string_view line;
-  size_t pos = next_;
-  if (!NextLine(list_, pos, line)) return;
-  next_ = pos;
-  atItem_ = true;
+  if (!NextLine(list_, next_, line)) return false;
   auto path = LocalPath(line);
   item_ = path ? std::make_shared<::FolderItem>(std::move(*path)) : nullptr;
+  return true;
 }
 
 bool DragItem::FolderItemAvailable() const { return atItem_ && item_ != nullptr; }
 
 std::shared_ptr<::FolderItem> DragItem::FolderItem() const { return atItem_ ? item_ : nullptr; }
 
-bool DragItem::NextItem() {
-  std::string_view line;
-  size_t pos = next_;
-  if (!atItem_ || !NextLine(list_, pos, line)) return false;
-  Load();
-  return true;
-}
+// At the end the walk stays on the last item.
+bool DragItem::NextItem() { return atItem_ && Load(); }
 
 // ---------------------------------------------------------------------------------------------
 // The list's Qt side: a model over the Listbox's own rows, a delegate that hands each cell to the

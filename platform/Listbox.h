@@ -29,7 +29,7 @@ class DragItem {
   static bool NextLine(std::string_view list, size_t& pos, std::string_view& line);
 
  private:
-  void Load();
+  bool Load();  // the next line's item; false at the end
   std::string_view list_;
   size_t next_ = 0;  // where the line after the current one starts
   bool atItem_ = false;

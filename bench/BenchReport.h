@@ -3,6 +3,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,8 +67,11 @@ inline void PrintRatio(const char* what, const std::vector<double>& a, const std
     return;
   }
   const double ratio = ma / mb;
-  std::printf("RATIO %s = %.1f ms / %.1f ms = %.2f (goal: at most %.2f) %s [median of %zu; load %.2f]\n", what, ma,
-              mb, ratio, goal, ratio <= goal ? "met" : "NOT MET", a.size(), Load());
+  // The fastest runs of each, beside the medians: the least touched by the machine's other work.
+  const double best = *std::min_element(a.begin(), a.end()) / *std::min_element(b.begin(), b.end());
+  std::printf("RATIO %s = %.1f ms / %.1f ms = %.2f (goal: at most %.2f) %s [medians of %zu and %zu; fastest "
+              "runs %.2f; load %.2f]\n",
+              what, ma, mb, ratio, goal, ratio <= goal ? "met" : "NOT MET", a.size(), b.size(), best, Load());
 }
 
 }  // namespace bench

@@ -83,7 +83,7 @@ void BM_XDropFiles(benchmark::State& state) {
   }
   state.counters["files"] = kFiles;
 }
-BENCHMARK(BM_XDropFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_XDropFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15);
 
 void BM_BareTagLib(benchmark::State& state) {
   std::vector<std::pair<String, String>> texts;
@@ -106,7 +106,7 @@ void BM_BareTagLib(benchmark::State& state) {
   if (texts.size() != static_cast<size_t>(kFiles)) state.SkipWithError("not every file was read");
   state.counters["files"] = kFiles;
 }
-BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15);
 
 }  // namespace
 

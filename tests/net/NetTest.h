@@ -16,7 +16,6 @@
 struct CurlRequestProbe {
   static int64 ParseStatusCode(const String& line) { return CurlRequest::ParseStatusCode(line); }
   static String GetFirstLineAndRemove(std::vector<String>& lines) { return CurlRequest::GetFirstLineAndRemove(lines); }
-  static String EscapeQuote(const String& text) { return CurlRequest::EscapeQuote(text); }
   static String SerializeRequestHeaders(const CurlRequest& r) { return r.SerializeRequestHeaders(); }
   // The response fields as a send leaves them, then one parse.
   static void Reset(CurlRequest& r) {

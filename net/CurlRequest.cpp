@@ -250,8 +250,10 @@ void CurlRequest::ParseResponse(const String& output) {
     theHTTPStatusCode = ParseStatusCode(candidate);
     if (theHTTPStatusCode < 0) return;
     if (theHTTPStatusCode / 100 != 1) break;
-    // An interim block: its blank line, then the next status line. Output that stops inside
-    // it leaves the interim status in place.
+    // An interim block (100 Continue; 103 Early Hints with headers of its own): passed over up
+    // to its blank line, then the next status line. Output that stops inside it leaves the
+    // interim status in place.
+    while (!lines.empty() && !TrimBlanks(lines.front()).empty()) GetFirstLineAndRemove(lines);
     if (lines.size() < 2) return;
     GetFirstLineAndRemove(lines);
     candidate = GetFirstLineAndRemove(lines);

@@ -71,7 +71,7 @@ TEST_P(Online, RecordWithoutAddressStopsTheDownloads) {
 
   auto w = MainWindow();
   ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/a.png", Png(11)); }, 15000));
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
   EXPECT_EQ(1u, ImageRequests());
   EXPECT_FALSE(Support::FileExists(AdsDir() + "/c.png"));
   ASSERT_EQ(1u, w->BannerList().size());
@@ -156,7 +156,7 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   auto w = MainWindow();
   auto before = Listing(AdsDir());  // the reply arrives only through the event loop
   ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 6; }, 15000));
-  Testing::ProcessEvents(1000);  // the failures end within this, except the one that never answers
+  ASSERT_TRUE(Testing::WaitForTransfers(10000, 1)) << "every transfer but the one that never answers ends";
 
   EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
   EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
@@ -167,7 +167,7 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   // Once the window is gone, so is the download still waiting, with whatever it had begun.
   w->Close();
   w.reset();
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000));
   before.push_back("good.png");
   std::sort(before.begin(), before.end());
   EXPECT_EQ(before, Listing(AdsDir()));

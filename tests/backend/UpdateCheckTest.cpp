@@ -24,8 +24,8 @@ class UpdateCheck : public Online {
     auto socket = std::make_shared<API::CheckForUpdatesSocket>();
     int replies = 0;
     socket->ContentReceived.AddHandler([&](int64, const String&) { ++replies; });
-    EXPECT_TRUE(Testing::WaitUntil([&] { return replies > 0; }, 10000));
-    Testing::ProcessEvents(100);  // a curl reply may come in more than one piece
+    EXPECT_TRUE(Testing::WaitForTransfers(10000));  // a curl reply may come in more than one piece
+    EXPECT_GT(replies, 0);
     auto& all = Support::Seen().dialogs;
     return {all.begin() + static_cast<std::ptrdiff_t>(dialogsBefore), all.end()};
   }

@@ -81,4 +81,22 @@ class ServerTest : public ::testing::Test {
 // Names of the files in dir.
 std::vector<String> FilesIn(const String& dir);
 
+// The system versions that pick each transport of the request layer.
+inline constexpr const char* kCurl = "10.11.6";
+inline constexpr const char* kPlatformClient = "10.15.7";
+inline String TransportName(const ::testing::TestParamInfo<const char*>& info) {
+  return String(info.param) == kCurl ? "curl" : "platform";
+}
+
+// A server test run once on each transport (instantiate with ::testing::Values(kCurl,
+// kPlatformClient) and TransportName).
+class EachTransport : public ServerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    Seams::Current().systemVersion = GetParam();
+  }
+  bool Curl() const { return String(GetParam()) == kCurl; }
+};
+
 }  // namespace NetTest

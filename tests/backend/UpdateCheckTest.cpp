@@ -77,6 +77,15 @@ TEST_P(UpdateCheck, RepliesThatOfferNothing) {
            Case{"JavaScriptAddress", 200, Record("3", "d", "javascript:alert(1)")},
            Case{"DataAddress", 200, Record("3", "d", "data:text/html,hi")},
            Case{"EmptyAddress", 200, Record("3", "d", "")},
+           // Look-alikes of a web address (the same address in capitals is one: see below).
+           Case{"SchemeThatStartsLikeHttp", 200, Record("3", "d", "httpfoo://www.example.com/get")},
+           Case{"SchemeThatStartsLikeHttps", 200, Record("3", "d", "https-evil:www.example.com/get")},
+           Case{"SchemeThatStartsLikeHttpsWithSlashes", 200, Record("3", "d", "https-evil://www.example.com/get")},
+           Case{"OneSlash", 200, Record("3", "d", "http:/www.example.com/get")},
+           Case{"NoSlash", 200, Record("3", "d", "https:www.example.com/get")},
+           Case{"NoColon", 200, Record("3", "d", "https//www.example.com/get")},
+           Case{"NoScheme", 200, Record("3", "d", "//www.example.com/get")},
+           Case{"LeadingBlank", 200, Record("3", "d", " https://www.example.com/get")},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(Check(Reply(c.body, c.status)).empty());

@@ -87,9 +87,9 @@ int64 TransfersUnderWay();
 // passed first.
 bool WaitForTransfers(int timeoutMs, int64 remaining = 0);
 
-// Makes the platform's HTTP client trust the certificate authority in pemFile, on top of the
-// system's, as a program does through Qt's default TLS configuration. False when the file holds
-// no certificate. ForgetTrustedAuthorities returns to the configuration before the first call.
+// Makes the platform's HTTP client trust the certificate authority in pemFile, as a program does by
+// adding it to Qt's default TLS configuration. False when the file holds no certificate.
+// ForgetTrustedAuthorities returns to the configuration before the first call.
 bool TrustCertificateAuthority(const String& pemFile);
 void ForgetTrustedAuthorities();
 

@@ -408,8 +408,10 @@ bool XClient::Drag(unsigned long window, int x, int y, const String& uriList, co
          static_cast<long>(now), static_cast<long>(m.actionCopy));
 
   bool accepted = false, answered = false, sent = false, finished = false, ok = false;
+  // After the drop, `done` is asked every 2 ms at most: often enough for the figure, seldom enough
+  // not to crowd the X server the program paints through.
   while (Clock::now() < until) {
-    if (m.Next(e, sent ? 1 : 50)) {
+    if (m.Next(e, sent ? 2 : 50)) {
       if (e.type == ClientMessage && e.xclient.message_type == m.status && !sent) {
         answered = true;
         accepted = (e.xclient.data.l[1] & 1) != 0;

@@ -10,11 +10,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "../Application.h"
@@ -175,6 +178,68 @@ SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultNam
   Seams::Current().saveFileDialog = std::move(seam);
   if (chosen) throw RuntimeException("the save dialog was not cancelled");
   return offer;
+}
+
+namespace {
+
+// What a person sees of a label: its text selected whole, as a person would copy it.
+ShownText ReadLabel(QLabel* label) {
+  ShownText out;
+  if (!label) return out;
+  out.Text = S(label->text());
+  Qt::TextFormat format = label->textFormat();
+  if (format == Qt::AutoText) format = Qt::mightBeRichText(label->text()) ? Qt::RichText : Qt::PlainText;
+  out.PlainText = format == Qt::PlainText;
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+  QApplication::sendEvent(label, &selectAll);
+  QString shown = label->selectedText();
+  shown.replace(QChar(0x2029), u'\n').replace(QChar(0x2028), u'\n');
+  out.Shown = S(shown);
+  return out;
+}
+
+template <typename T>
+T* VisibleTopLevel() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* w = qobject_cast<T*>(top); w && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Takes a seam out of the way for the lifetime of this object, so that the real thing runs.
+template <typename Hook>
+class WithoutSeam {
+ public:
+  explicit WithoutSeam(Hook& hook) : hook_(hook), saved_(std::move(hook)) { hook_ = nullptr; }
+  ~WithoutSeam() { hook_ = std::move(saved_); }
+  WithoutSeam(const WithoutSeam&) = delete;
+  WithoutSeam& operator=(const WithoutSeam&) = delete;
+
+ private:
+  Hook& hook_;
+  Hook saved_;
+};
+
+}  // namespace
+
+ShownMessageBox ReadMessageBox(const std::function<void()>& show) {
+  ShownMessageBox out;
+  WithoutSeam realBoxes(Seams::Current().messageBox);
+  WithoutSeam realDialogs(Seams::Current().messageDialog);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = VisibleTopLevel<QMessageBox>();
+    if (!box) return;
+    poll.stop();
+    out.Shown = true;
+    out.Title = S(box->windowTitle());
+    out.Message = ReadLabel(box->findChild<QLabel*>("qt_msgbox_label"));
+    out.Explanation = ReadLabel(box->findChild<QLabel*>("qt_msgbox_informativelabel"));
+    box->reject();
+  });
+  poll.start(10);
+  show();
+  return out;
 }
 
 void CloseByUser(Window& w) { w.Widget()->close(); }

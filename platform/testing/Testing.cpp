@@ -1,5 +1,6 @@
 #include "Testing.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -239,6 +241,44 @@ ShownMessageBox ReadMessageBox(const std::function<void()>& show) {
   });
   poll.start(10);
   show();
+  return out;
+}
+
+SaveDialogAnswer TypeIntoSaveDialog(const String& filter, const String& defaultName, const String& typed) {
+  SaveDialogAnswer out;
+  WithoutSeam realDialog(Seams::Current().saveFileDialog);
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  bool typedIn = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* question = VisibleTopLevel<QMessageBox>()) {
+      out.OverwriteQuestion = S(question->text());
+      if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
+      else question->reject();
+      return;
+    }
+    auto* dialog = VisibleTopLevel<QFileDialog>();
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    // Gone past the time a person waits: it does not take the name.
+    if (!name || clock.elapsed() > 5000) return dialog->reject();
+    if (typedIn) return;
+    // The dialog fills in its proposed name while it settles: type once it shows it.
+    if (name->text() != Q(defaultName)) return;
+    // As a person types: into the field that holds the focus of the active dialog.
+    QApplication::setActiveWindow(dialog);
+    name->setFocus(Qt::OtherFocusReason);
+    name->clear();
+    QTest::keyClicks(name, Q(typed));
+    typedIn = true;
+    clock.restart();
+    // Accepting may ask a question in a modal loop of its own: not from inside this poll.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  poll.start(10);
+  auto chosen = FolderItem::ShowSaveFileDialog(filter, defaultName);
+  if (chosen) out.Path = chosen->NativePath();
   return out;
 }
 

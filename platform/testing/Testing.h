@@ -67,6 +67,15 @@ struct ShownMessageBox {
 };
 ShownMessageBox ReadMessageBox(const std::function<void()>& show);
 
+// Shows the real save dialog (not the seam's) for FolderItem::ShowSaveFileDialog, types `typed`
+// into its name field and accepts it. When the dialog asks whether to replace a file, the
+// question is kept and answered with yes. Answers the chosen path ("" when none).
+struct SaveDialogAnswer {
+  String Path;
+  String OverwriteQuestion;  // "" when none was asked
+};
+SaveDialogAnswer TypeIntoSaveDialog(const String& filter, const String& defaultName, const String& typed);
+
 // Closes w as its title bar's close button does.
 void CloseByUser(Window& w);
 

@@ -1,8 +1,5 @@
 // Copy, save, remove and clear, through the buttons, keys and the contextual menu.
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -129,27 +126,6 @@ TEST_F(CopySaveTest, SavingAnEmptyListWritesAnEmptyFileAndCancelWritesNothing) {
   EXPECT_TRUE(Support::Seen().messages.empty());
 }
 
-// Caps the size of the files this process writes, for every user (root included); the write that
-// crosses it fails with EFBIG instead of raising SIGXFSZ. Undone at the end of the scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = saved_;
-    capped.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   SetOptions({});
   DropTracks({{"Ann", "Rain"}});
@@ -167,7 +143,7 @@ TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   const String path = folder + "/list.txt";
   Support::WriteFile(path, "old");
   {
-    FileSizeLimit full(4);
+    Support::FileSizeLimit full(4);
     Support::AnswerSaveDialog(path);
     Press(*w->SaveButton());
   }

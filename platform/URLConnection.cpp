@@ -24,6 +24,16 @@ struct URLConnection::Impl {
 
 namespace {
 
+int64 requestsUnderWay = 0;  // main thread only
+
+// Counts its reply as under way for as long as the reply lives: a reply is released once handled
+// (deleteLater) or with its manager.
+class UnderWay : public QObject {
+ public:
+  explicit UnderWay(QObject* reply) : QObject(reply) { ++requestsUnderWay; }
+  ~UnderWay() override { --requestsUnderWay; }
+};
+
 struct Transfer {
   String url;
   std::unique_ptr<QSaveFile> file;  // only for a GET to a file
@@ -76,6 +86,8 @@ URLConnection::~URLConnection() {
   }
 }
 
+int64 URLConnection::RequestsUnderWay() { return requestsUnderWay; }
+
 void URLConnection::SetRequestContent(const String& content, const String& mimeType) {
   impl_->content = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
   impl_->mimeType = Q(mimeType);
@@ -112,6 +124,8 @@ void URLConnection::Start(const String& method, const String& urlText, std::shar
   } else {
     reply = impl_->nam->sendCustomRequest(request, verb);
   }
+
+  new UnderWay(reply);
 
   auto transfer = std::make_shared<Transfer>();
   transfer->url = urlText;

@@ -12,9 +12,7 @@ using namespace OnlineTest;
 
 TEST_P(Online, LaunchIsOnePostOfOstypeAndVersion) {
   auto w = MainWindow();
-  ASSERT_TRUE(Testing::WaitUntil([&] { return Seen("POST", "/backend/launch") >= 1; }, 10000));
-  Testing::WaitUntil([&] { return Seen("GET", "/backend/latest-version.json") >= 1; }, 10000);
-  Testing::ProcessEvents(200);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
 
   EXPECT_EQ(1u, Seen("POST", "/backend/launch"));
   EXPECT_EQ(1u, Seen("GET", "/backend/latest-version.json"));
@@ -71,8 +69,8 @@ TEST_P(Online, NewerSetsReplaceTheStoredOne) {
     });
     // Bound after the class's own handler, so it runs once that one has.
     socket->ContentReceived.AddHandler([&](int64, const String&) { ++replies; });
-    ASSERT_TRUE(Testing::WaitUntil([&] { return replies > 0; }, 10000));
-    Testing::ProcessEvents(100);  // a curl reply may come in more than one piece
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));  // a curl reply may come in more than one piece
+    ASSERT_GT(replies, 0);
 
     EXPECT_EQ(c.taken ? 1 : 0, raised);
     EXPECT_EQ(c.taken ? JSONItem::Parse(c.body)->ToString() : JSONItem::Parse(kStored)->ToString(),
@@ -103,8 +101,8 @@ TEST_P(Online, ReplyAfterTheWindowClosedDownloadsNothing) {
 
   auto w = MainWindow();
   w->Close();
-  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 10000));
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
+  EXPECT_EQ(Variant(6), w->SettingsRecord()->Banners->Value("date"));
   EXPECT_TRUE(w->BannerList().empty());
   EXPECT_EQ(0u, ImageRequests());
   EXPECT_FALSE(Support::FileExists(BackendTest::AdsDir() + "/a.png"));

@@ -1,6 +1,7 @@
 #include "Testing.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -57,6 +58,18 @@ void ProcessEvents(int ms) {
   QCoreApplication::processEvents();
   if (ms > 0) QTest::qWait(ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void StopPendingTimers() {
+  // Timer::CallLater hands its call to QTimer::singleShot with the application as context: a call
+  // due at once is a queued call on the application object, a later one a single-shot timer
+  // object that the event dispatcher owns.
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    const QObjectList children = dispatcher->children();
+    for (QObject* child : children)
+      if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0) delete child;
+  }
 }
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {

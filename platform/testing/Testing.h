@@ -14,6 +14,9 @@ void InitApplication(int& argc, char** argv);
 void ProcessEvents(int ms = 0);
 // Processes events until cond holds or timeoutMs has passed; answers cond's last value.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs);
+// Drops every deferred call still pending (Timer::CallLater on real timers) without running it:
+// at the end of a test what they captured may be gone.
+void StopPendingTimers();
 
 // Mouse, at control coordinates; the release goes where the platform sends it (the pressing widget).
 void MousePress(Control& c, int x, int y, bool right = false);

@@ -14,6 +14,8 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   ExecuteModes ExecuteMode = ExecuteModes::Synchronous;
+  // The largest file the next children may write, in bytes (-1: no limit); a write past it fails.
+  int64 MaxFileBytes = -1;
 
   // Runs commandLine through /bin/sh -c. Synchronous: returns when the child has ended, its
   // standard output in Result. Asynchronous: returns at once. An earlier child still running is

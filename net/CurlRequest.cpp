@@ -191,7 +191,8 @@ void CurlRequest::Execute(Shell::ExecuteModes mode, const std::vector<String>& p
   sh->ExecuteMode = mode;
   // A file's body stops at the limit however it comes (no length, or a false one).
   sh->MaxFileBytes = partFile_ ? MaxBytes : -1;
-  sh->Execute(Text::Join(pieces, " "));
+  // curl takes the shell's place, so that the parent-death signal reaches curl itself.
+  sh->Execute("exec " + Text::Join(pieces, " "));
   if (mode == Shell::ExecuteModes::Synchronous) ParseResponse(sh->Result());
 }
 

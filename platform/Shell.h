@@ -1,5 +1,7 @@
 // A child process run by /bin/sh -c. Output and completion arrive as events on the main thread.
-// A child that still runs when its Shell is closed or released is ended.
+// A child that still runs when its Shell is closed or released is ended, and so is one whose
+// program dies (the parent-death signal; a command that should end with the program execs its
+// last program rather than forking it).
 #pragma once
 #include "Core.h"
 #include "Event.h"

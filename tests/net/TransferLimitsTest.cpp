@@ -1,11 +1,21 @@
 // What a hostile server cannot do to either transport: run the program out of threads, open
 // files or child processes, write through a link, or fill the disk and memory; and what the
 // program leaves behind when it dies.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "NetTest.h"
 #include "platform/Graphics.h"
 #include "platform/TransferQueue.h"
+
+extern char** environ;
 
 using Support::LocalServer;
 namespace fs = std::filesystem;
@@ -20,6 +30,51 @@ int EntriesIn(const String& dir) {
 }
 int Threads() { return EntriesIn("/proc/self/task"); }
 int OpenFiles() { return EntriesIn("/proc/self/fd"); }
+
+struct ProcessInfo {
+  int pid = 0, parent = 0;
+  String name;
+  bool zombie = false;
+};
+
+std::vector<ProcessInfo> Processes() {
+  std::vector<ProcessInfo> all;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    String id = e.path().filename().string();
+    if (id.find_first_not_of("0123456789") != String::npos) continue;
+    String stat = Support::ReadFile("/proc/" + id + "/stat");
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == String::npos || close == String::npos || close + 4 >= stat.size()) continue;
+    ProcessInfo p;
+    p.pid = std::stoi(id);
+    p.name = stat.substr(open + 1, close - open - 1);
+    p.zombie = stat[close + 2] == 'Z';
+    p.parent = std::atoi(stat.c_str() + close + 4);
+    all.push_back(p);
+  }
+  return all;
+}
+
+// The live processes named name below pid, at any depth.
+std::vector<int> DescendantsNamed(int pid, const String& name) {
+  auto all = Processes();
+  std::vector<int> below{pid}, found;
+  for (size_t i = 0; i < below.size(); ++i) {
+    for (const auto& p : all) {
+      if (p.parent != below[i] || p.zombie) continue;
+      below.push_back(p.pid);
+      if (p.name == name) found.push_back(p.pid);
+    }
+  }
+  return found;
+}
+
+bool Alive(int pid) {
+  for (const auto& p : Processes())
+    if (p.pid == pid) return !p.zombie;
+  return false;
+}
 
 }  // namespace
 
@@ -174,4 +229,62 @@ TEST_P(TransferTest, AReplyPastItsLimitIsNoReply) {
   if (!Curl()) {
     EXPECT_TRUE(longer.replies.empty());
   }
+}
+
+// The child program of the next test: a curl download that never ends, run through the transport
+// by a process that the test then kills.
+TEST(CurlChildProgram, DISABLED_DownloadsUntilKilled) {
+  const char* url = std::getenv("VORLYN_TEST_CHILD_URL");
+  const char* target = std::getenv("VORLYN_TEST_CHILD_TARGET");
+  if (!url || !target) GTEST_SKIP() << "run by CurlChild.EndsWhenTheProgramIsKilled";
+  CurlRequest request;
+  request.SendAsync("GET", url, nullptr, 60, std::make_shared<FolderItem>(target));
+  Testing::WaitUntil([] { return false; }, 30000);
+}
+
+// A program killed outright (no quit, no destructors) takes its curl child with it.
+class CurlChild : public NetTest::ServerTest {};
+
+TEST_F(CurlChild, EndsWhenTheProgramIsKilled) {
+  server.Route("GET", "/slow",
+               LocalServer::Response::With(200, String(200000, 'x'), LocalServer::Mode::TwoPieces, 20000, 1000));
+  const String target = Support::TempDir() + "/ads/slow.png";
+  fs::create_directories(Support::TempDir() + "/ads");
+
+  // This test program runs the child program above, outside any sharding of this run.
+  std::vector<String> env;
+  for (char** e = environ; *e; ++e)
+    if (String(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  env.push_back("VORLYN_TEST_CHILD_URL=" + server.BaseURL() + "/slow");
+  env.push_back("VORLYN_TEST_CHILD_TARGET=" + target);
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  String self = fs::read_symlink("/proc/self/exe").string();
+  String filter = "--gtest_filter=CurlChildProgram.DISABLED_DownloadsUntilKilled";
+  String disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  ASSERT_EQ(0, spawned);
+
+  std::vector<int> curls;
+  bool running = Testing::WaitUntil(
+      [&] {
+        curls = DescendantsNamed(child, "curl");
+        return !curls.empty() && server.RequestCount() > 0;
+      },
+      20000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(running) << "the child program never started curl";
+  bool ended = Testing::WaitUntil(
+      [&] { return std::none_of(curls.begin(), curls.end(), [](int pid) { return Alive(pid); }); }, 5000);
+  for (int pid : curls)
+    if (Alive(pid)) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended) << "curl outlived the program that started it";
 }

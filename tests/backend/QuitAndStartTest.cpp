@@ -6,6 +6,7 @@
 
 #include "OnlineTestSupport.h"
 #include "platform/Timer.h"
+#include "settings/Settings.h"
 
 using namespace OnlineTest;
 using BackendTest::AdsDir;
@@ -82,4 +83,23 @@ TEST_P(Online, QuitEndsARunningDownload) {
   ASSERT_TRUE(downloading) << "the download never got under way";
   EXPECT_EQ(atOpen, Listing(AdsDir())) << "the half-written image is left behind";
   EXPECT_TRUE(DescendantsNamed("curl").empty()) << "curl goes on after the run";
+}
+
+// Hidden temporary download files of an earlier run go at the next start; every other name,
+// however close, stays.
+TEST(LeftoverDownloads, GoAtTheNextStartAndNothingElseDoes) {
+  Support::StartApplication();
+  const std::vector<String> leftovers = {".net-a.png.AbC123", ".x.000000", ".a b.png.zZ9yY8"};
+  const std::vector<String> others = {"net-a.png",           ".net-a.png.AbC12", "net-a.png.AbC123",
+                                      ".net-a.png.AbC12!",   ".net-a.png.AbC1234", ".net-a.png",
+                                      ".net-a.png-AbC123",   "..AbC123"};
+  for (const auto& name : leftovers) Support::WriteFile(AdsDir() + "/" + name, "part");
+  for (const auto& name : others) Support::WriteFile(AdsDir() + "/" + name, "mine");
+  std::filesystem::create_directories(AdsDir() + "/.folder.AbC123");
+
+  Settings settings;
+
+  for (const auto& name : leftovers) EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
+  for (const auto& name : others) EXPECT_EQ("mine", Support::ReadFile(AdsDir() + "/" + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(AdsDir() + "/.folder.AbC123"));
 }

@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "backend/BackendInput.h"
+#include "backend/CompareVersion.h"
 #include "backend/Endpoints.h"
-#include "controls/Utils.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/JSONItem.h"

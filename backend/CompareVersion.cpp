@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "controls/Utils.h"
+#include "backend/CompareVersion.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
 

@@ -1,6 +1,6 @@
 #include "net/BTSocket.h"
 
-#include "controls/Utils.h"
+#include "backend/CompareVersion.h"
 #include "net/CurlRequest.h"
 #include "platform/JSONItem.h"
 #include "platform/System.h"

@@ -29,9 +29,6 @@ int64 LeadingInteger(const String& text) {
   return static_cast<int64>(v);
 }
 
-// One single-quoted shell word that the shell hands on unchanged.
-String Quoted(const String& text) { return "'" + Text::ReplaceAll(text, "'", "'\\''") + "'"; }
-
 // A name inside curl's own -F syntax: between double quotes, with " and \ escaped.
 String CurlQuoted(const String& text) {
   String out = "\"";
@@ -43,8 +40,6 @@ String CurlQuoted(const String& text) {
 }
 
 }  // namespace
-
-String CurlRequest::EscapeQuote(const String& text) { return Text::ReplaceAll(text, "'", "'\\''"); }
 
 CurlRequest::CurlRequest() : sh(std::make_shared<Shell>()), theRequestHeaders(std::make_shared<Dictionary>()) {
   sh->DataAvailable.AddHandler(this, &CurlRequest::DataAvailable);
@@ -116,7 +111,7 @@ String CurlRequest::SerializeRequestHeaders() const {
   std::vector<String> options;
   for (const auto& name : theRequestHeaders->Keys()) {
     String value = theRequestHeaders->Value(name).StringValue();
-    options.push_back("-H '" + EscapeQuote(name) + ": " + EscapeQuote(value) + "'");
+    options.push_back("-H " + Text::ShellQuoted(name + ": " + value));
   }
   return Text::Join(options, " ");
 }
@@ -148,7 +143,7 @@ std::vector<String> CurlRequest::GetCommandPieces(const String& url, const std::
   String query = SerializeParams(params);
   String fullURL = query.empty() ? url : url + "?" + query;
   // --url: an address that begins with "-" stays an address.
-  pieces.push_back("--url " + Quoted(fullURL));
+  pieces.push_back("--url " + Text::ShellQuoted(fullURL));
   if (output) pieces.push_back("--output " + output->ShellPath());
   return pieces;
 }
@@ -165,7 +160,7 @@ std::vector<String> CurlRequest::PostCommandPieces(const String& url, const std:
   if (FollowRedirects) pieces.push_back("--location");
   if (theRequestHeaders->KeyCount() > 0) pieces.push_back(SerializeRequestHeaders());
   pieces.push_back("-X POST");
-  pieces.push_back("--url " + Quoted(url));
+  pieces.push_back("--url " + Text::ShellQuoted(url));
 
   String contentType = theRequestHeaders->Lookup("Content-Type", "").StringValue();
   bool json = !upload && Text::IndexOfCI(contentType, "application/json") >= 0;
@@ -173,16 +168,16 @@ std::vector<String> CurlRequest::PostCommandPieces(const String& url, const std:
   if (upload) {
     // The file part in curl's quoted form; the fields literally (--form-string reads no files).
     std::vector<String> parts;
-    parts.push_back("-F " + Quoted(upload->Name() + "=@" + CurlQuoted(upload->NativePath())));
+    parts.push_back("-F " + Text::ShellQuoted(upload->Name() + "=@" + CurlQuoted(upload->NativePath())));
     for (const auto& key : params->Keys())
-      parts.push_back("--form-string " + Quoted(key + "=" + params->Value(key).StringValue()));
+      parts.push_back("--form-string " + Text::ShellQuoted(key + "=" + params->Value(key).StringValue()));
     pieces.push_back(Text::Join(parts, " "));
   } else if (json) {
     auto item = JSONItem::FromDictionary(*params);
     item->Compact = true;
-    pieces.push_back("-d '" + EscapeQuote(item->ToString()) + "'");
+    pieces.push_back("-d " + Text::ShellQuoted(item->ToString()));
   } else {
-    pieces.push_back("-d " + Quoted(SerializeParams(params)));
+    pieces.push_back("-d " + Text::ShellQuoted(SerializeParams(params)));
   }
   return pieces;
 }
@@ -276,8 +271,10 @@ void CurlRequest::ParseResponse(const String& output) {
     theHTTPStatusCode = ParseStatusCode(candidate);
     if (theHTTPStatusCode < 0) return;
     if (theHTTPStatusCode / 100 != 1) break;
-    // An interim block: its blank line, then the next status line. Output that stops inside
-    // it leaves the interim status in place.
+    // An interim block (100 Continue; 103 Early Hints with headers of its own): passed over up
+    // to its blank line, then the next status line. Output that stops inside it leaves the
+    // interim status in place.
+    while (!lines.empty() && !TrimBlanks(lines.front()).empty()) GetFirstLineAndRemove(lines);
     if (lines.size() < 2) return;
     GetFirstLineAndRemove(lines);
     candidate = GetFirstLineAndRemove(lines);

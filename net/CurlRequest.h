@@ -63,7 +63,6 @@ class CurlRequest {
   void Completed(Shell& shell);
   void DataAvailable(Shell& shell);
 
-  static String EscapeQuote(const String& text);
   void Get(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params, int64 timeoutSeconds,
            std::shared_ptr<FolderItem> file);
   void Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params, int64 timeoutSeconds,

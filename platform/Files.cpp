@@ -75,17 +75,7 @@ std::vector<String> FileType::ExtensionList() const {
 
 FolderItem::FolderItem(String path) : path_(std::move(path)) {}
 
-String FolderItem::ShellPath() const {
-  String quoted = "'";
-  for (char c : path_) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
+String FolderItem::ShellPath() const { return Text::ShellQuoted(path_); }
 
 String FolderItem::Name() const {
   String p = StripTrailingSlashes(path_);

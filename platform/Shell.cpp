@@ -18,9 +18,18 @@ struct Shell::Impl {
   QProcess* process = nullptr;
   int dispatching = 0;  // >0 while one of the process's signals is being handled
   int64 lastExitCode = 0;
+  bool counted = false;  // an asynchronous child in childrenRunning
 };
 
 namespace {
+
+int64 childrenRunning = 0;  // main thread only
+
+void Uncount(Shell::Impl& impl) {
+  if (!impl.counted) return;
+  impl.counted = false;
+  --childrenRunning;
+}
 
 // Ends the child and everything it started (it leads its own process group), then waits for it.
 void EndChild(QProcess* p) {
@@ -88,7 +97,12 @@ void Shell::Execute(const String& commandLine) {
     std::weak_ptr<Impl> weak = impl_;
     QObject::connect(p, &QProcess::readyReadStandardOutput, p,
                      Platform::Guarded([weak] { Dispatch(weak, &Shell::DataAvailable); }));
-    QObject::connect(p, &QProcess::finished, p, Platform::Guarded([weak] { Dispatch(weak, &Shell::Completed); }));
+    QObject::connect(p, &QProcess::finished, p, Platform::Guarded([weak] {
+                       if (auto impl = weak.lock()) Uncount(*impl);
+                       Dispatch(weak, &Shell::Completed);
+                     }));
+    impl_->counted = true;
+    ++childrenRunning;
   }
   p->start();
   if (!p->waitForStarted(10000)) {
@@ -101,6 +115,8 @@ void Shell::Execute(const String& commandLine) {
     result_.assign(out.constData(), static_cast<size_t>(out.size()));
   }
 }
+
+int64 Shell::ChildrenRunning() { return childrenRunning; }
 
 int64 Shell::ExitCode() const { return impl_->process ? ExitCodeOf(impl_->process) : impl_->lastExitCode; }
 
@@ -116,6 +132,7 @@ void Shell::Close() {
   QProcess* p = impl_->process;
   if (!p) return;
   impl_->process = nullptr;
+  Uncount(*impl_);
   QObject::disconnect(p, nullptr, nullptr, nullptr);
   EndChild(p);
   impl_->lastExitCode = ExitCodeOf(p);

@@ -37,6 +37,10 @@ class Shell {
   Event<void(Shell&)> DataAvailable;
   Event<void(Shell&)> Completed;
 
+  // Asynchronous children started and not yet ended, over every Shell: a child counts until its
+  // Completed has been raised or its Shell ended it.
+  static int64 ChildrenRunning();
+
   struct Impl;
 
  private:

@@ -150,6 +150,8 @@ String ReplaceAll(const String& text, const String& what, const String& with) {
   return out;
 }
 
+String ShellQuoted(const String& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
 String Trim(const String& text) {
   size_t begin = 0, end = 0;
   TrimmedRange(text, begin, end);

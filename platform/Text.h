@@ -71,6 +71,10 @@ String Chr(std::uint32_t codePoint);
 // Decimal text of an integer.
 String Str(int64 value);
 
+// The text as one single-quoted /bin/sh word that the shell hands on unchanged, whatever it holds
+// (each ' becomes '\''). Every outside text that enters a command line goes through this.
+String ShellQuoted(const String& text);
+
 }  // namespace Text
 
 // Percent-encodes every byte except the RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~).

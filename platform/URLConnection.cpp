@@ -30,6 +30,16 @@ QNetworkAccessManager* Manager() {
 // How far Qt's network thread reads ahead of us; the rest waits in the socket.
 constexpr qint64 kReadAheadBytes = 1 << 20;
 
+int64 requestsUnderWay = 0;  // main thread only
+
+// Counts its reply as under way for as long as the reply lives: a reply is released once handled
+// (deleteLater) or with its manager.
+class UnderWay : public QObject {
+ public:
+  explicit UnderWay(QObject* reply) : QObject(reply) { ++requestsUnderWay; }
+  ~UnderWay() override { --requestsUnderWay; }
+};
+
 struct Transfer {
   String url;
   QNetworkRequest request;
@@ -191,6 +201,7 @@ void URLConnection::Impl::Begin(const std::weak_ptr<Impl>& weak, const std::shar
     reply = nam->sendCustomRequest(t->request, t->verb);
   }
   t->reply = reply;
+  new UnderWay(reply);
   reply->setReadBufferSize(kReadAheadBytes);
   // The finished handler holds the transfer; the others may find it gone (ended at quit).
   std::weak_ptr<Transfer> wt = t;
@@ -241,6 +252,8 @@ URLConnection::~URLConnection() {
   impl_->transfers.clear();
   for (auto& t : transfers) End(*t);
 }
+
+int64 URLConnection::RequestsUnderWay() { return requestsUnderWay; }
 
 void URLConnection::SetRequestContent(const String& content, const String& mimeType) {
   impl_->content = QByteArray(content.data(), static_cast<qsizetype>(content.size()));

@@ -37,6 +37,11 @@ class URLConnection {
   // that carries an HTTP status, error statuses included.
   Event<void(URLConnection&, const String& url, int64 status, const String& content)> ContentReceived;
 
+  // Requests sent and not yet ended, over every connection of the program: a request counts
+  // from its turn in the transfer queue until its reply has been handled (and its event raised)
+  // or its connection ended it.
+  static int64 RequestsUnderWay();
+
   struct Impl;
 
  private:

@@ -79,4 +79,18 @@ WindowInfo Info(Window& w);
 MouseCursor CursorOver(Control& c);
 bool IsShown(Control& c);
 
+// Transfers under way in the whole program: those waiting their turn in the transfer queue,
+// requests of the platform's HTTP client and asynchronous child processes (the curl transport). A
+// transfer counts until its events have been raised, or its owner ended it.
+int64 TransfersUnderWay();
+// Processes events until no more than `remaining` transfers are under way; false when timeoutMs
+// passed first.
+bool WaitForTransfers(int timeoutMs, int64 remaining = 0);
+
+// Makes the platform's HTTP client trust the certificate authority in pemFile, as a program does by
+// adding it to Qt's default TLS configuration. False when the file holds no certificate.
+// ForgetTrustedAuthorities returns to the configuration before the first call.
+bool TrustCertificateAuthority(const String& pemFile);
+void ForgetTrustedAuthorities();
+
 }  // namespace Testing

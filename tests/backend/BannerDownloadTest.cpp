@@ -72,7 +72,7 @@ TEST_P(Online, RecordWithoutAddressStopsTheDownloads) {
 
   auto w = MainWindow();
   ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/a.png", Png(11)); }, 15000));
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
   EXPECT_EQ(1u, ImageRequests());
   EXPECT_FALSE(Support::FileExists(AdsDir() + "/c.png"));
   ASSERT_EQ(1u, w->BannerList().size());
@@ -93,11 +93,13 @@ TEST_P(Online, EmptyAdsChangeNothingElse) {
   EXPECT_EQ(0u, ImageRequests());
 }
 
-// File names that are no plain name, and addresses that are not http or https: no request goes
-// out, nothing is written or read, and the one sound record beside them still downloads.
+// File names that are no plain name, and addresses that are not http or https (or only look like
+// it): no request goes out, nothing is written or read, and the sound records beside them still
+// download, one of them with its scheme in capitals.
 TEST_P(Online, HostileNamesAndAddressesWriteAndOpenNothing) {
   StoreBannerSet(5, "[]");
-  ServeImages(server, {{"h.png", Png(21)}, {"good.png", Png(11)}});
+  ServeImages(server, {{"h.png", Png(21)}, {"good.png", Png(11)}, {"upper.png", Png(12)}});
+  const String hostPath = server.BaseURL().substr(String("http://").size()) + "/img/h.png";
   const String outside = Support::TempDir() + "/outside.png";
   const String local = Support::CopyFixture("tagged.mp3", Support::TempDir(), "local.png");
   std::vector<String> ads;
@@ -107,9 +109,12 @@ TEST_P(Online, HostileNamesAndAddressesWriteAndOpenNothing) {
   int i = 0;
   for (String url : {"file://" + local, String("FILE://") + local, String("data:image/png;base64,iVBORw0KGgo="),
                      String("qrc:/default-ads/vorlyn-tips-1.png"), String(":/default-ads/vorlyn-tips-1.png"),
-                     String("javascript:alert(1)"), String(" http://127.0.0.1/x")})
+                     String("javascript:alert(1)"), String(" http://127.0.0.1/x"), "httpfoo://" + hostPath,
+                     "https-evil://" + hostPath, "https-evil:" + hostPath, "http:/" + hostPath, "http:" + hostPath,
+                     "http//" + hostPath, "//" + hostPath, hostPath})
     ads.push_back(Ad("s" + std::to_string(i++) + ".png", url));
   ads.push_back(Ad("good.png", Img("good.png")));
+  ads.push_back(Ad("upper.png", "HTTP://" + server.BaseURL().substr(String("http://").size()) + "/img/upper.png"));
   String list;
   for (const auto& a : ads) list += (list.empty() ? "" : ",") + a;
   server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + list + "]}"));
@@ -117,11 +122,13 @@ TEST_P(Online, HostileNamesAndAddressesWriteAndOpenNothing) {
   // The folders as they are before the reply, which arrives only through the event loop.
   auto before = Listing(AdsDir());
   auto settingsBefore = Listing(BackendTest::SettingsDir());
-  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)); }, 15000));
-  Testing::ProcessEvents(500);
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
 
-  EXPECT_EQ(1u, ImageRequests()) << "only the sound record reached the backend";
+  EXPECT_TRUE(HasContent(AdsDir() + "/good.png", Png(11)));
+  EXPECT_TRUE(HasContent(AdsDir() + "/upper.png", Png(12)));
+  EXPECT_EQ(2u, ImageRequests()) << "only the sound records reached the backend";
   before.push_back("good.png");
+  before.push_back("upper.png");
   std::sort(before.begin(), before.end());
   EXPECT_EQ(before, Listing(AdsDir()));
   EXPECT_EQ(settingsBefore, Listing(BackendTest::SettingsDir()));
@@ -163,7 +170,7 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   auto w = MainWindow();
   auto before = Listing(AdsDir());  // the reply arrives only through the event loop
   ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 7; }, 15000));
-  Testing::ProcessEvents(1000);  // the failures end within this, except the one that never answers
+  ASSERT_TRUE(Testing::WaitForTransfers(10000, 1)) << "every transfer but the one that never answers ends";
 
   EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
   EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
@@ -174,7 +181,7 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   // Once the window is gone, so is the download still waiting, with whatever it had begun.
   w->Close();
   w.reset();
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000));
   before.push_back("good.png");
   std::sort(before.begin(), before.end());
   EXPECT_EQ(before, Listing(AdsDir()));

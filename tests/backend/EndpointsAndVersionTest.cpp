@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "BackendTestSupport.h"
+#include "backend/CompareVersion.h"
 #include "backend/Endpoints.h"
-#include "controls/Utils.h"
 #include "platform/Seams.h"
 
 using BackendTest::WindowTest;

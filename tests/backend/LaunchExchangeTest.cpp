@@ -6,16 +6,13 @@
 #include "backend/AdsSocket.h"
 #include "controls/CustomCheckbox.h"
 #include "platform/JSONItem.h"
-#include "platform/TransferQueue.h"
 #include "settings/Settings.h"
 
 using namespace OnlineTest;
 
 TEST_P(Online, LaunchIsOnePostOfOstypeAndVersion) {
   auto w = MainWindow();
-  ASSERT_TRUE(Testing::WaitUntil([&] { return Seen("POST", "/backend/launch") >= 1; }, 10000));
-  Testing::WaitUntil([&] { return Seen("GET", "/backend/latest-version.json") >= 1; }, 10000);
-  Testing::ProcessEvents(200);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
 
   EXPECT_EQ(1u, Seen("POST", "/backend/launch"));
   EXPECT_EQ(1u, Seen("GET", "/backend/latest-version.json"));
@@ -72,8 +69,8 @@ TEST_P(Online, NewerSetsReplaceTheStoredOne) {
     });
     // Bound after the class's own handler, so it runs once that one has.
     socket->ContentReceived.AddHandler([&](int64, const String&) { ++replies; });
-    ASSERT_TRUE(Testing::WaitUntil([&] { return replies > 0; }, 10000));
-    Testing::ProcessEvents(100);  // a curl reply may come in more than one piece
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));  // a curl reply may come in more than one piece
+    ASSERT_GT(replies, 0);
 
     EXPECT_EQ(c.taken ? 1 : 0, raised);
     EXPECT_EQ(c.taken ? JSONItem::Parse(c.body)->ToString() : JSONItem::Parse(kStored)->ToString(),
@@ -102,9 +99,8 @@ TEST_P(Online, ALaunchReplyPastFourMegabytesIsNoReply) {
     int raised = 0;
     auto socket = std::make_shared<API::AdsSocket>(settings);
     socket->DownloadAdInfo.AddHandler([&](API::AdsSocket&) { ++raised; });
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&] { return Seen("POST", "/backend/launch") > before && TransferQueue::Running() == 0; }, 10000));
-    Testing::ProcessEvents(100);
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));
+    EXPECT_EQ(before + 1, Seen("POST", "/backend/launch"));
     EXPECT_EQ(c.taken ? 1 : 0, raised);
     EXPECT_EQ(c.taken ? 6 : 5, settings->Banners->Value("date").IntegerValue());
   }
@@ -133,8 +129,8 @@ TEST_P(Online, ReplyAfterTheWindowClosedDownloadsNothing) {
 
   auto w = MainWindow();
   w->Close();
-  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 10000));
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
+  EXPECT_EQ(Variant(6), w->SettingsRecord()->Banners->Value("date"));
   EXPECT_TRUE(w->BannerList().empty());
   EXPECT_EQ(0u, ImageRequests());
   EXPECT_FALSE(Support::FileExists(BackendTest::AdsDir() + "/a.png"));

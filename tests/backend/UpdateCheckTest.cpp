@@ -24,8 +24,8 @@ class UpdateCheck : public Online {
     auto socket = std::make_shared<API::CheckForUpdatesSocket>();
     int replies = 0;
     socket->ContentReceived.AddHandler([&](int64, const String&) { ++replies; });
-    EXPECT_TRUE(Testing::WaitUntil([&] { return replies > 0; }, 10000));
-    Testing::ProcessEvents(100);  // a curl reply may come in more than one piece
+    EXPECT_TRUE(Testing::WaitForTransfers(10000));  // a curl reply may come in more than one piece
+    EXPECT_GT(replies, 0);
     auto& all = Support::Seen().dialogs;
     return {all.begin() + static_cast<std::ptrdiff_t>(dialogsBefore), all.end()};
   }
@@ -77,6 +77,15 @@ TEST_P(UpdateCheck, RepliesThatOfferNothing) {
            Case{"JavaScriptAddress", 200, Record("3", "d", "javascript:alert(1)")},
            Case{"DataAddress", 200, Record("3", "d", "data:text/html,hi")},
            Case{"EmptyAddress", 200, Record("3", "d", "")},
+           // Look-alikes of a web address (the same address in capitals is one: see below).
+           Case{"SchemeThatStartsLikeHttp", 200, Record("3", "d", "httpfoo://www.example.com/get")},
+           Case{"SchemeThatStartsLikeHttps", 200, Record("3", "d", "https-evil:www.example.com/get")},
+           Case{"SchemeThatStartsLikeHttpsWithSlashes", 200, Record("3", "d", "https-evil://www.example.com/get")},
+           Case{"OneSlash", 200, Record("3", "d", "http:/www.example.com/get")},
+           Case{"NoSlash", 200, Record("3", "d", "https:www.example.com/get")},
+           Case{"NoColon", 200, Record("3", "d", "https//www.example.com/get")},
+           Case{"NoScheme", 200, Record("3", "d", "//www.example.com/get")},
+           Case{"LeadingBlank", 200, Record("3", "d", " https://www.example.com/get")},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(Check(Reply(c.body, c.status)).empty());

@@ -92,19 +92,9 @@ TEST_P(BTSocketTest, GetToAFile) {
     {
       NetTest::RecordingSocket socket;
       socket.Get(server.BaseURL() + c.path, std::make_shared<FolderItem>(dir + "/ad.png"), 5);
-      // Done when the target changed, or the request was served and no temporary file is left.
-      auto settled = [&] {
-        return Support::ReadFile(dir + "/ad.png") == body ||
-               (server.RequestCount() > before && NetTest::FilesIn(dir).size() == 1 && !socket.replies.empty());
-      };
-      if (c.path == "/short") {
-        ASSERT_TRUE(Testing::WaitUntil([&] { return server.RequestCount() > before; }, 5000));
-        Testing::WaitUntil([&] { return false; }, 1000);  // give the transfer time to end
-      } else {
-        ASSERT_TRUE(Testing::WaitUntil(settled, 5000));
-      }
-      Testing::WaitUntil([&] { return NetTest::FilesIn(dir).size() == 1; }, 3000);
+      ASSERT_TRUE(Testing::WaitForTransfers(10000));
     }
+    EXPECT_EQ(server.RequestCount(), before + 1);
     EXPECT_EQ(Support::ReadFile(dir + "/ad.png"), c.placed ? body : "old");
     EXPECT_EQ(NetTest::FilesIn(dir), std::vector<String>{"ad.png"});
   }
@@ -114,7 +104,7 @@ TEST_P(BTSocketTest, AServerThatNeverAnswersRaisesNothing) {
   server.Route("GET", "/never", LocalServer::Response::With(200, "", LocalServer::Mode::Never));
   NetTest::RecordingSocket socket;
   socket.Get(server.BaseURL() + "/never", 1);
-  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 2500);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000)) << "the time-out ends the transfer";
   EXPECT_TRUE(socket.replies.empty());
 }
 
@@ -125,7 +115,7 @@ TEST_P(BTSocketTest, AnUnreachablePortRaisesNothing) {
   gone.Stop();
   NetTest::RecordingSocket socket;
   socket.Get(url, 2);
-  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 1500);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000));
   EXPECT_TRUE(socket.replies.empty());
 }
 
@@ -138,7 +128,7 @@ TEST_P(BTSocketTest, ASelfSignedCertificateIsRefused) {
   tls.Route("GET", "/secret", LocalServer::Response::With(200, "secret"));
   NetTest::RecordingSocket socket;
   socket.Get(tls.BaseURL() + "/secret", 2);
-  Testing::WaitUntil([&] { return !socket.replies.empty(); }, 2500);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000));
   EXPECT_TRUE(socket.replies.empty());
   EXPECT_EQ(tls.RequestCount(), 0u);
 }
@@ -152,20 +142,48 @@ TEST_P(BTSocketTest, ReleasedBeforeTheReplyHearsNothingLater) {
     socket->Get(server.BaseURL() + "/slow", 5);
     ASSERT_TRUE(Testing::WaitUntil([&] { return server.RequestCount() == 1; }, 3000));
   }
-  Testing::WaitUntil([&] { return heard; }, 800);
+  // The transfer ends with its socket; one that went on would end only with the late reply.
+  ASSERT_TRUE(Testing::WaitForTransfers(3000));
   EXPECT_FALSE(heard);
 }
 
-TEST(URLConnectionTest, OnlyHttpAndHttpsAddressesAreFetched) {
-  String file = Support::TempDir() + "/local.txt";
+class URLConnectionTest : public NetTest::ServerTest {};
+
+// Addresses of another scheme, or spelled almost like http, start no request: no file is read,
+// the server sees nothing and no event follows. The same address as http, in any letter case, is
+// fetched.
+TEST_F(URLConnectionTest, OnlyHttpAndHttpsAddressesAreFetched) {
+  server.Route("GET", "/x", LocalServer::Response::With(200, "served"));
+  const String file = Support::TempDir() + "/local.txt";
   Support::WriteFile(file, "local");
-  for (String url : {"file://" + file, String("data:text/plain,hello"), String("qrc:/images/x.png"),
-                     String("ftp://127.0.0.1/x"), String("not an address")}) {
-    URLConnection c;
-    int events = 0;
-    c.ContentReceived.AddHandler([&](URLConnection&, const String&, int64, const String&) { ++events; });
-    c.Send("GET", url, 2);
-    Testing::WaitUntil([&] { return events > 0; }, 300);
-    EXPECT_EQ(events, 0) << url;
+  const String hostPort = "127.0.0.1:" + std::to_string(server.Port());
+  struct Case {
+    String url;
+    bool fetched;
+  } cases[] = {
+      {"file://" + file, false},
+      {"FILE://" + file, false},
+      {"data:text/plain,hello", false},
+      {"qrc:/images/x.png", false},
+      {"ftp://" + hostPort + "/x", false},
+      {"preconnect-http://" + hostPort + "/x", false},  // a scheme Qt's client knows
+      {"httpfoo://" + hostPort + "/x", false},
+      {"http:/" + hostPort + "/x", false},
+      {"not an address", false},
+      {"http://" + hostPort + "/x", true},
+      {"HTTP://" + hostPort + "/x", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const size_t before = server.RequestCount();
+    URLConnection connection;
+    std::vector<String> contents;
+    connection.ContentReceived.AddHandler(
+        [&](URLConnection&, const String&, int64, const String& content) { contents.push_back(content); });
+    connection.Send("GET", c.url, 5);
+    EXPECT_EQ(Testing::TransfersUnderWay(), c.fetched ? 1 : 0) << "a request is under way (queued for its turn)";
+    ASSERT_TRUE(Testing::WaitForTransfers(5000));
+    EXPECT_EQ(server.RequestCount(), before + (c.fetched ? 1 : 0));
+    EXPECT_EQ(contents, c.fetched ? std::vector<String>{"served"} : std::vector<String>{});
   }
 }

@@ -14,6 +14,12 @@ V Line(V rest) {
   all.insert(all.end(), rest.begin(), rest.end());
   return all;
 }
+// Texts that would change a command line unless quoted. Commands in them create "marker" in the
+// shell's working folder.
+const V kHostileTexts = {"it's",           "say \"hi\"",     "$(touch marker)", "`touch marker`",
+                         "; touch marker", "& touch marker", "| touch marker",  "two words",
+                         "line1\nline2",   "-leading",       "'; touch marker; '", "$HOME \\n \\",
+                         "a'b'c"};
 }  // namespace
 
 TEST(CurlCommandLineTest, GetLines) {
@@ -96,9 +102,22 @@ TEST(CurlCommandLineTest, PostLines) {
   }
 }
 
-TEST(CurlCommandLineTest, EscapeQuote) {
-  EXPECT_EQ(CurlRequestProbe::EscapeQuote("a'b''c"), "a'\\''b'\\'''\\''c");
-  EXPECT_EQ(CurlRequestProbe::EscapeQuote("$(x) `y` \"z\""), "$(x) `y` \"z\"");
+// The one quoting rule (command-line pieces and file paths) through the real /bin/sh: every text
+// arrives as one word, unchanged, and nothing in it runs.
+TEST(ShellQuotingTest, HostileTextsArriveAsOneWord) {
+  String oldDir = std::filesystem::current_path().string();
+  std::filesystem::current_path(Support::TempDir());
+  V texts = kHostileTexts;
+  texts.insert(texts.end(), {"", "''", "*", "~"});
+  for (const auto& t : texts) {
+    for (const String& word : {Text::ShellQuoted(t), FolderItem(t).ShellPath()}) {
+      Shell sh;
+      sh.Execute("printf '%s|' " + word + " " + word);
+      EXPECT_EQ(sh.Result(), t + "|" + t + "|") << word;
+    }
+  }
+  std::filesystem::current_path(oldDir);
+  EXPECT_FALSE(Support::FileExists(Support::TempDir() + "/marker"));
 }
 
 // The real lines, through /bin/sh, against the local server: curl receives every outside text
@@ -108,13 +127,9 @@ class CurlShellTest : public NetTest::ServerTest {};
 TEST_F(CurlShellTest, HostileTextsReachCurlUnchanged) {
   NetTest::RecordingCurl curl;
   server.Route("POST", "/p", Support::LocalServer::Response::With(200, "ok"));
-  // Commands that the texts would run create "marker" in the shell's working folder.
   String marker = Support::TempDir() + "/marker";
   String oldDir = std::filesystem::current_path().string();
   std::filesystem::current_path(Support::TempDir());
-  const V texts = {"it's",       "say \"hi\"",          "$(touch marker)", "`touch marker`",  "; touch marker",
-                   "& touch marker", "| touch marker", "two words",       "line1\nline2",    "-leading",
-                   "'; touch marker; '", "$HOME \\n \\",    "a'b'c"};
   auto after = [](const V& args, const String& option) {
     for (size_t i = 0; i + 1 < args.size(); ++i)
       if (args[i] == option) return args[i + 1];
@@ -122,7 +137,7 @@ TEST_F(CurlShellTest, HostileTextsReachCurlUnchanged) {
   };
   String dir = Support::TempDir() + "/files";
   std::filesystem::create_directories(dir);
-  for (const auto& t : texts) {
+  for (const auto& t : kHostileTexts) {
     SCOPED_TRACE(t);
     {  // GET: address, query and header value; the body into a file named by the text
       CurlRequest r;

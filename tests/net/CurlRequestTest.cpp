@@ -85,8 +85,7 @@ TEST_F(CurlServerTest, AsyncGetReportsEachPieceAndNothingAtTheEnd) {
   EXPECT_EQ(r.HTTPStatusCode(), -1);
   EXPECT_EQ(r.Content(), "");
   EXPECT_EQ(r.Headers()->KeyCount(), 0);
-  ASSERT_TRUE(Testing::WaitUntil([&] { return !heard.contents.empty(); }, 5000));
-  Testing::ProcessEvents(300);
+  ASSERT_TRUE(Testing::WaitForTransfers(5000));
   ASSERT_EQ(heard.contents.size(), 1u);
   EXPECT_EQ(heard.contents[0], std::make_pair(int64{200}, String("body")));
   EXPECT_EQ(r.Headers()->Lookup("Content-Length", "").StringValue(), "4\r");
@@ -214,8 +213,10 @@ TEST(ShellTest, AReleasedShellEndsItsChildAndWhatItStarted) {
   }
   int pid = std::stoi(Support::ReadFile(pidFile));
   EXPECT_TRUE(Testing::WaitUntil([&] { return ProcessEnded(pid); }, 3000)) << "sleep " << pid << " still runs";
+  EXPECT_EQ(Shell::ChildrenRunning(), 0);
+  // An event that never comes marks nothing: a short window in which a late one would arrive.
   Testing::ProcessEvents(100);
-  EXPECT_EQ(completed, 0);  // no event after release
+  EXPECT_EQ(completed, 0);
   if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
 }
 
@@ -229,5 +230,6 @@ TEST(ShellTest, ReleasingTheShellFromItsOwnHandler) {
   sh->ExecuteMode = Shell::ExecuteModes::Asynchronous;
   sh->Execute("echo hi; sleep 30");
   ASSERT_TRUE(Testing::WaitUntil([&] { return released; }, 5000));
-  Testing::ProcessEvents(50);
+  EXPECT_EQ(Shell::ChildrenRunning(), 0);
+  Testing::ProcessEvents(50);  // the process object's deferred release runs, and nothing after it
 }

@@ -16,7 +16,6 @@
 struct CurlRequestProbe {
   static int64 ParseStatusCode(const String& line) { return CurlRequest::ParseStatusCode(line); }
   static String GetFirstLineAndRemove(std::vector<String>& lines) { return CurlRequest::GetFirstLineAndRemove(lines); }
-  static String EscapeQuote(const String& text) { return CurlRequest::EscapeQuote(text); }
   static String SerializeRequestHeaders(const CurlRequest& r) { return r.SerializeRequestHeaders(); }
   // The response fields as a send leaves them, then one parse.
   static void Reset(CurlRequest& r) {
@@ -81,5 +80,23 @@ class ServerTest : public ::testing::Test {
 
 // Names of the files in dir.
 std::vector<String> FilesIn(const String& dir);
+
+// The system versions that pick each transport of the request layer.
+inline constexpr const char* kCurl = "10.11.6";
+inline constexpr const char* kPlatformClient = "10.15.7";
+inline String TransportName(const ::testing::TestParamInfo<const char*>& info) {
+  return String(info.param) == kCurl ? "curl" : "platform";
+}
+
+// A server test run once on each transport (instantiate with ::testing::Values(kCurl,
+// kPlatformClient) and TransportName).
+class EachTransport : public ServerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    Seams::Current().systemVersion = GetParam();
+  }
+  bool Curl() const { return String(GetParam()) == kCurl; }
+};
 
 }  // namespace NetTest

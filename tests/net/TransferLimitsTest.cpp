@@ -221,9 +221,9 @@ TEST_P(TransferTest, AReplyPastItsLimitIsNoReply) {
   longer.MaxReplyBytes = shorter.MaxReplyBytes = 4500;
   longer.Get(server.BaseURL() + "/long", 10);
   shorter.Get(server.BaseURL() + "/short", 10);
-  ASSERT_TRUE(Testing::WaitUntil([&] { return !shorter.replies.empty(); }, 10000));
-  Testing::WaitUntil([&] { return server.RequestCount() == 2 && TransferQueue::Running() == 0; }, 5000);
-  Testing::ProcessEvents(200);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
+  ASSERT_EQ(server.RequestCount(), 2u);
+  ASSERT_FALSE(shorter.replies.empty());
   EXPECT_EQ(shorter.replies.front(), std::make_pair(int64{200}, String(4000, 'x')));
   for (const auto& reply : longer.replies) EXPECT_LT(reply.second.size(), 4500u);
   if (!Curl()) {

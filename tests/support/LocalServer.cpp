@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -220,6 +221,45 @@ bool MakeSelfSignedCertificate(const String& dir, String& certFile, String& keyF
                "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0 && std::filesystem::exists(certFile) &&
          std::filesystem::exists(keyFile);
+}
+
+namespace {
+
+bool Run(const String& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// EC keys: made in a few milliseconds, where RSA takes a noticeable part of a test.
+const char* const kNewKey = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+
+}  // namespace
+
+bool MakeCertificateAuthority(const String& dir, CertificateAuthority& ca) {
+  std::filesystem::create_directories(dir);
+  ca.certFile = dir + "/ca.pem";
+  ca.keyFile = dir + "/ca-key.pem";
+  // A subject of its own (the folder's name): authorities of one test are told apart by it.
+  String subject = "/CN=Vorlyn test authority " + std::filesystem::path(dir).filename().string();
+  return Run(String("openssl req -x509 ") + kNewKey + " -days 1 -subj '" + subject + "' -keyout '" + ca.keyFile +
+             "' -out '" + ca.certFile + "'") &&
+         std::filesystem::exists(ca.certFile);
+}
+
+bool MakeSignedCertificate(const CertificateAuthority& ca, const String& dir, const String& names,
+                           String& certFile, String& keyFile) {
+  std::filesystem::create_directories(dir);
+  certFile = dir + "/cert.pem";
+  keyFile = dir + "/key.pem";
+  String request = dir + "/request.pem", extensions = dir + "/extensions.cnf";
+  {
+    std::ofstream out(extensions);
+    out << "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
+           "extendedKeyUsage=serverAuth\nsubjectAltName=" << names << "\n";
+  }
+  // The names are in the subject's alternative names only: a client may also match the common name.
+  return Run(String("openssl req -new ") + kNewKey + " -subj '/CN=Vorlyn test server' -keyout '" + keyFile +
+             "' -out '" + request + "'") &&
+         Run("openssl x509 -req -days 1 -in '" + request + "' -CA '" + ca.certFile + "' -CAkey '" + ca.keyFile +
+             "' -CAcreateserial -extfile '" + extensions + "' -out '" + certFile + "'") &&
+         std::filesystem::exists(certFile);
 }
 
 }  // namespace Support

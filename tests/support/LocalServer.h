@@ -91,4 +91,15 @@ class LocalServer {
 // when they could not be made.
 bool MakeSelfSignedCertificate(const String& dir, String& certFile, String& keyFile);
 
+// A certificate authority made for one test (openssl tool): its certificate, which a client is
+// told to trust, and its key.
+struct CertificateAuthority {
+  String certFile, keyFile;
+};
+bool MakeCertificateAuthority(const String& dir, CertificateAuthority& ca);
+// A server certificate and key in dir signed by ca, for the subject names given in openssl's
+// form ("IP:127.0.0.1,DNS:localhost").
+bool MakeSignedCertificate(const CertificateAuthority& ca, const String& dir, const String& names,
+                           String& certFile, String& keyFile);
+
 }  // namespace Support

@@ -51,9 +51,10 @@ struct Scheduler {
   bool gaveUpWaiting = false;
   ExposeWatch* watch = nullptr;
 
+  // Never destroyed: a turn may be released while the program exits.
   static Scheduler& Get() {
-    static Scheduler s;
-    return s;
+    static Scheduler* s = new Scheduler();
+    return *s;
   }
 
   static std::shared_ptr<Turn> Make(std::function<void()> start, std::function<void()> stop) {

@@ -2,18 +2,40 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
+#include "Application.h"
 #include "QtSupport.h"
 #include "Seams.h"
+
+namespace {
+
+// The texts of these boxes come from outside (the backend's version and description, file names
+// in messages): left to guess, Qt renders a first line with a tag as markup and its links open
+// local files. They are shown as typed: tags as they are, LF as a line break, no links. Called
+// once the texts are set, since the box makes its informative label only then and gives it no
+// format of its own.
+void ShowAsPlainText(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    label->setTextFormat(Qt::PlainText);
+    label->setOpenExternalLinks(false);
+  }
+}
+
+}  // namespace
 
 void MessageBox(const String& message) {
   if (auto& seam = Seams::Current().messageBox) return seam(message);
   QMessageBox box(QApplication::activeWindow());
+  // Untitled, the window would show the executable's file name.
+  if (auto app = Application::Current(); app && !app->ProductName.empty()) box.setWindowTitle(Q(app->ProductName));
   box.setText(Q(message));
   box.setIcon(QMessageBox::NoIcon);
+  ShowAsPlainText(box);
   box.exec();
 }
 
@@ -41,6 +63,7 @@ std::shared_ptr<MessageDialogButton> MessageDialog::ShowModal() {
   box.setIcon(QMessageBox::NoIcon);
   box.setText(Q(Message));
   box.setInformativeText(Q(Explanation));
+  ShowAsPlainText(box);
   QPushButton* action = nullptr;
   QPushButton* cancel = nullptr;
   if (ActionButton && ActionButton->Visible) action = box.addButton(Q(ActionButton->Caption), QMessageBox::AcceptRole);

@@ -207,10 +207,23 @@ void FolderItem::Rename(const String& newName, bool replace) const {
 std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter, const String& defaultName) {
   auto& hooks = Seams::Current();
   if (hooks.saveFileDialog) return hooks.saveFileDialog(filter, defaultName);
-  QString proposed = QDir(SaveDialogFolder()).filePath(Q(defaultName));
-  QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed, DialogFilter(filter));
-  if (chosen.isEmpty()) return nullptr;
-  return std::make_shared<FolderItem>(S(chosen));
+  QFileDialog dialog(nullptr, QString(), QDir(SaveDialogFolder()).filePath(Q(defaultName)), DialogFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // A name typed without an extension gets the filter's first one ("list1" is saved as
+  // "list1.txt", as the filter promises); the dialog adds it before it asks about replacing a
+  // file, so the question names the file that will be written. A name with its own extension
+  // stays as typed.
+  if (filter.find('(') == String::npos) {
+    FileType type;
+    type.Extensions = filter;
+    const auto extensions = type.ExtensionList();
+    if (!extensions.empty()) dialog.setDefaultSuffix(Q(extensions.front()));
+  }
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return nullptr;
+  return std::make_shared<FolderItem>(S(chosen.first()));
 }
 
 namespace SpecialFolder {

@@ -9,9 +9,13 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
@@ -29,6 +33,7 @@
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Text.h"
@@ -359,6 +364,84 @@ int OpenRegularFile(const String& path) {
   return fd;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Which reader: what the first bytes say, then the name
+
+// A container that a file's first bytes name. A name can be wrong (a WAV file named .ogg, an MP3
+// named .wav); these marks are not.
+enum class Container { None, Wav, Aiff, Mp4, Mpeg, Ogg };
+
+Container ContainerAtStart(int fd, TagLib::IOStream& stream) {
+  // Straight from the descriptor, past the stream's buffer that TagLib refills.
+  unsigned char head[12] = {};
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+  const auto at = [&](size_t pos, const char* mark) {
+    const size_t len = std::strlen(mark);
+    return n >= pos + len && std::memcmp(head + pos, mark, len) == 0;
+  };
+  if (at(0, "RIFF") && at(8, "WAVE")) return Container::Wav;
+  if (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) return Container::Aiff;
+  if (at(4, "ftyp")) return Container::Mp4;
+  if (at(0, "OggS")) return Container::Ogg;
+  if (at(0, "ID3")) return Container::Mpeg;
+  // A frame sync counts as TagLib's MPEG reader counts it: a valid header that the next frame's
+  // header follows. The reader then finds its first frame at once.
+  if (n >= 2 && head[0] == 0xFF && head[1] != 0xFF && (head[1] & 0xE0) == 0xE0) {
+    AdapterFile adapter(&stream);
+    if (TagLib::MPEG::Header(&adapter, 0, true).isValid()) return Container::Mpeg;
+  }
+  return Container::None;
+}
+
+// The reader of that container, opened on the stream from its start.
+std::unique_ptr<TagLib::File> OpenContainer(Container c, TagLib::IOStream& stream, bool properties) {
+  constexpr auto kStyle = TagLib::AudioProperties::Fast;
+  stream.seek(0);  // a RIFF reader starts where the stream stands
+  switch (c) {
+    case Container::Wav: return std::make_unique<TagLib::RIFF::WAV::File>(&stream, properties, kStyle);
+    case Container::Aiff: return std::make_unique<TagLib::RIFF::AIFF::File>(&stream, properties, kStyle);
+    case Container::Mp4: return std::make_unique<TagLib::MP4::File>(&stream, properties, kStyle);
+    case Container::Mpeg:
+      return std::make_unique<TagLib::MPEG::File>(&stream, TagLib::ID3v2::FrameFactory::instance(), properties, kStyle);
+    case Container::Ogg:
+      // The codec's first packet tells which Ogg reader.
+      if (TagLib::Ogg::Opus::File::isSupported(&stream))
+        return std::make_unique<TagLib::Ogg::Opus::File>(&stream, properties, kStyle);
+      if (TagLib::Ogg::FLAC::File::isSupported(&stream))
+        return std::make_unique<TagLib::Ogg::FLAC::File>(&stream, properties, kStyle);
+      if (TagLib::Ogg::Speex::File::isSupported(&stream))
+        return std::make_unique<TagLib::Ogg::Speex::File>(&stream, properties, kStyle);
+      stream.seek(0);
+      return std::make_unique<TagLib::Ogg::Vorbis::File>(&stream, properties, kStyle);
+    case Container::None: break;
+  }
+  return nullptr;
+}
+
+// An open audio file: by its container's reader when the first bytes name one, otherwise by
+// TagLib's file reference (the name's extension, then TagLib's own look at the content).
+class OpenedFile {
+ public:
+  OpenedFile(Container c, TagLib::IOStream& stream, bool properties) {
+    if (c != Container::None) {
+      own_ = OpenContainer(c, stream, properties);
+    } else {
+      stream.seek(0);  // a RIFF reader starts where the stream stands
+      ref_ = TagLib::FileRef(&stream, properties, TagLib::AudioProperties::Fast);
+    }
+  }
+  // nullptr when the file cannot be read that way.
+  TagLib::File* get() const {
+    TagLib::File* f = own_ ? own_.get() : ref_.file();
+    return f && f->isValid() ? f : nullptr;
+  }
+
+ private:
+  std::unique_ptr<TagLib::File> own_;
+  TagLib::FileRef ref_;
+};
+
 }  // namespace
 
 TagLibFileRef::TagLibFileRef(const FolderItem& file) {
@@ -375,38 +458,36 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
   }
   try {
     NamedStream named(stream, path.c_str());
+    // The first bytes choose the reader; only when they name no container does the name.
+    const Container container = ContainerAtStart(fd, stream);
     // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
     // such files by their first bytes: a file with nothing of its kind there is not audio.
-    const bool mpegName = HasExtension(path, "mp3");
-    const bool oggName = !mpegName && HasExtension(path, "ogg");
-    // The first bytes straight from the descriptor, past the stream's buffer that TagLib refills.
-    char head[4] = {};
-    const bool headRead = (mpegName || oggName) && ::pread(fd, head, sizeof head, 0) == sizeof head;
+    const bool mpegName = container == Container::None && HasExtension(path, "mp3");
+    const bool oggName = container == Container::None && !mpegName && HasExtension(path, "ogg");
     MpegSearch mpegStart;
-    const bool id3AtStart = mpegName && headRead && std::memcmp(head, "ID3", 3) == 0;
-    if (mpegName && !id3AtStart) {
+    if (mpegName) {
       mpegStart = SearchMpeg(stream, 0);
       if (!mpegStart.frame && !mpegStart.id3Mark) return;
     }
-    if (oggName && !(headRead && std::memcmp(head, "OggS", 4) == 0)) {
+    if (oggName) {
       // Without a page near the start it cannot be read as Ogg; the content may still tell
       // another kind, as TagLib's file reference lets it.
       stream.seek(0);
       if (stream.readBlock(kSearchedBytes).find("OggS") < 0) named.HideName();
     }
-    stream.seek(0);  // a RIFF reader starts where the stream stands
-    TagLib::FileRef ref(&named, false);
-    if (ref.isNull()) return;
+    const OpenedFile opened(container, named, false);
+    TagLib::File* const audioFile = opened.get();
+    if (!audioFile) return;
     auto tag = std::make_shared<TagLibTag>();
-    const auto tags = TagsOf(*ref.file());
+    const auto tags = TagsOf(*audioFile);
     tag->Artist = FirstOf(tags, Field::Artist);
     tag->Title = FirstOf(tags, Field::Title);
 
-    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(ref.file())) {
+    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
       if (tag->Artist.empty()) tag->Artist = DamagedVorbisField(*vorbis, Field::Artist);
       if (tag->Title.empty()) tag->Title = DamagedVorbisField(*vorbis, Field::Title);
     }
-    if (dynamic_cast<TagLib::RIFF::AIFF::File*>(ref.file())) {
+    if (dynamic_cast<TagLib::RIFF::AIFF::File*>(audioFile)) {
       if (tag->Artist.empty()) tag->Artist = AiffTextChunk(named, Field::Artist);
       if (tag->Title.empty()) tag->Title = AiffTextChunk(named, Field::Title);
     }
@@ -415,8 +496,8 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
     // then is it worth the look at the audio stream that tells.
     if (tag->Artist.empty() && tag->Title.empty()) {
       bool audio;
-      if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file())) {
-        if (mpegName && !id3AtStart) {
+      if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(audioFile)) {
+        if (mpegName) {
           audio = mpegStart.frame;  // searched above
         } else {
           // The audio follows the ID3v2 tag at the start, if there is one.
@@ -424,14 +505,13 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
           const long audioStart = tagFirst ? static_cast<long>(mpeg->ID3v2Tag()->header()->completeTagSize()) : 0;
           audio = SearchMpeg(named, audioStart).frame;
         }
-      } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(ref.file())) {
+      } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
         // What TagLib's Vorbis properties read first, without their search for the last page.
         const TagLib::ByteVector id = vorbis->packet(0);
         audio = id.size() >= 30 && id.startsWith("\x01vorbis") && id.toUInt(12U, false) > 0;
       } else {
-        named.seek(0, TagLib::IOStream::Beginning);  // a RIFF reader starts where the stream stands
-        TagLib::FileRef probe(&named, true, TagLib::AudioProperties::Fast);
-        const TagLib::AudioProperties* properties = probe.isNull() ? nullptr : probe.audioProperties();
+        const OpenedFile probe(container, named, true);
+        const TagLib::AudioProperties* properties = probe.get() ? probe.get()->audioProperties() : nullptr;
         audio = properties && properties->sampleRate() > 0;
       }
       if (!audio) return;

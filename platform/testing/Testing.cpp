@@ -1,5 +1,7 @@
 #include "Testing.h"
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -10,11 +12,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "../Application.h"
@@ -52,6 +58,18 @@ void ProcessEvents(int ms) {
   QCoreApplication::processEvents();
   if (ms > 0) QTest::qWait(ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void StopPendingTimers() {
+  // Timer::CallLater hands its call to QTimer::singleShot with the application as context: a call
+  // due at once is a queued call on the application object, a later one a single-shot timer
+  // object that the event dispatcher owns.
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    const QObjectList children = dispatcher->children();
+    for (QObject* child : children)
+      if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0) delete child;
+  }
 }
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
@@ -175,6 +193,106 @@ SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultNam
   Seams::Current().saveFileDialog = std::move(seam);
   if (chosen) throw RuntimeException("the save dialog was not cancelled");
   return offer;
+}
+
+namespace {
+
+// What a person sees of a label: its text selected whole, as a person would copy it.
+ShownText ReadLabel(QLabel* label) {
+  ShownText out;
+  if (!label) return out;
+  out.Text = S(label->text());
+  Qt::TextFormat format = label->textFormat();
+  if (format == Qt::AutoText) format = Qt::mightBeRichText(label->text()) ? Qt::RichText : Qt::PlainText;
+  out.PlainText = format == Qt::PlainText;
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+  QApplication::sendEvent(label, &selectAll);
+  QString shown = label->selectedText();
+  shown.replace(QChar(0x2029), u'\n').replace(QChar(0x2028), u'\n');
+  out.Shown = S(shown);
+  return out;
+}
+
+template <typename T>
+T* VisibleTopLevel() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* w = qobject_cast<T*>(top); w && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Takes a seam out of the way for the lifetime of this object, so that the real thing runs.
+template <typename Hook>
+class WithoutSeam {
+ public:
+  explicit WithoutSeam(Hook& hook) : hook_(hook), saved_(std::move(hook)) { hook_ = nullptr; }
+  ~WithoutSeam() { hook_ = std::move(saved_); }
+  WithoutSeam(const WithoutSeam&) = delete;
+  WithoutSeam& operator=(const WithoutSeam&) = delete;
+
+ private:
+  Hook& hook_;
+  Hook saved_;
+};
+
+}  // namespace
+
+ShownMessageBox ReadMessageBox(const std::function<void()>& show) {
+  ShownMessageBox out;
+  WithoutSeam realBoxes(Seams::Current().messageBox);
+  WithoutSeam realDialogs(Seams::Current().messageDialog);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = VisibleTopLevel<QMessageBox>();
+    if (!box) return;
+    poll.stop();
+    out.Shown = true;
+    out.Title = S(box->windowTitle());
+    out.Message = ReadLabel(box->findChild<QLabel*>("qt_msgbox_label"));
+    out.Explanation = ReadLabel(box->findChild<QLabel*>("qt_msgbox_informativelabel"));
+    box->reject();
+  });
+  poll.start(10);
+  show();
+  return out;
+}
+
+SaveDialogAnswer TypeIntoSaveDialog(const String& filter, const String& defaultName, const String& typed) {
+  SaveDialogAnswer out;
+  WithoutSeam realDialog(Seams::Current().saveFileDialog);
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  bool typedIn = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* question = VisibleTopLevel<QMessageBox>()) {
+      out.OverwriteQuestion = S(question->text());
+      if (QAbstractButton* yes = question->button(QMessageBox::Yes)) yes->click();
+      else question->reject();
+      return;
+    }
+    auto* dialog = VisibleTopLevel<QFileDialog>();
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    // Gone past the time a person waits: it does not take the name.
+    if (!name || clock.elapsed() > 5000) return dialog->reject();
+    if (typedIn) return;
+    // The dialog fills in its proposed name while it settles: type once it shows it.
+    if (name->text() != Q(defaultName)) return;
+    // As a person types: into the field that holds the focus of the active dialog.
+    QApplication::setActiveWindow(dialog);
+    name->setFocus(Qt::OtherFocusReason);
+    name->clear();
+    QTest::keyClicks(name, Q(typed));
+    typedIn = true;
+    clock.restart();
+    // Accepting may ask a question in a modal loop of its own: not from inside this poll.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  poll.start(10);
+  auto chosen = FolderItem::ShowSaveFileDialog(filter, defaultName);
+  if (chosen) out.Path = chosen->NativePath();
+  return out;
 }
 
 void CloseByUser(Window& w) { w.Widget()->close(); }

@@ -14,6 +14,9 @@ void InitApplication(int& argc, char** argv);
 void ProcessEvents(int ms = 0);
 // Processes events until cond holds or timeoutMs has passed; answers cond's last value.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs);
+// Drops every deferred call still pending (Timer::CallLater on real timers) without running it:
+// at the end of a test what they captured may be gone.
+void StopPendingTimers();
 
 // Mouse, at control coordinates; the release goes where the platform sends it (the pressing widget).
 void MousePress(Control& c, int x, int y, bool right = false);
@@ -52,6 +55,29 @@ struct SaveDialogOffer {
   bool Shown = false;
 };
 SaveDialogOffer OfferOfSaveDialog(const String& filter, const String& defaultName);
+
+// Runs `show` with the real message boxes and dialogs in place of the seams' answers, reads the
+// first box it opens, and closes that box without pressing a button (a dialog's cancel answer).
+struct ShownText {
+  String Text;             // the label's text
+  String Shown;            // the characters a person sees there, each line break as LF
+  bool PlainText = false;  // shown as plain text: no markup rendered, nothing a link
+};
+struct ShownMessageBox {
+  bool Shown = false;
+  String Title;                    // the window's own title
+  ShownText Message, Explanation;  // the main text and the smaller one under it
+};
+ShownMessageBox ReadMessageBox(const std::function<void()>& show);
+
+// Shows the real save dialog (not the seam's) for FolderItem::ShowSaveFileDialog, types `typed`
+// into its name field and accepts it. When the dialog asks whether to replace a file, the
+// question is kept and answered with yes. Answers the chosen path ("" when none).
+struct SaveDialogAnswer {
+  String Path;
+  String OverwriteQuestion;  // "" when none was asked
+};
+SaveDialogAnswer TypeIntoSaveDialog(const String& filter, const String& defaultName, const String& typed);
 
 // Closes w as its title bar's close button does.
 void CloseByUser(Window& w);

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "controls/CustomIconButton.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/testing/Testing.h"
 #include "support/Support.h"
@@ -126,6 +127,31 @@ TEST_F(MainWindowTest, AboutAndOnlineManual) {
   const String& url = Support::Seen().urls[0];
   EXPECT_EQ(0u, url.rfind("https://", 0));
   EXPECT_EQ("/vorlyn.html", url.substr(url.size() - 12));
+}
+
+// The real box: titled with the program's name (untitled, the window showed the executable's
+// file name); the main window keeps its own title.
+TEST_F(MainWindowTest, AboutBoxIsTitledWithTheProgramsName) {
+  auto w = MainWindow();
+  const auto box = Testing::ReadMessageBox([&] { Testing::ChooseMenuItem(*w, "HelpAbout"); });
+  ASSERT_TRUE(box.Shown);
+  EXPECT_EQ("Vorlyn 2", box.Title);
+  EXPECT_EQ(App()->ProductName, box.Title);
+  EXPECT_EQ("Vorlyn 2\n\nVersion 2.0.1.8", box.Message.Shown);
+  EXPECT_EQ("Vorlyn", Testing::Info(*w).Title);
+}
+
+// A file name is outside text: markup in it is shown as typed, never rendered or made a link.
+TEST_F(MainWindowTest, ErrorMessageShowsAFileNameAsTyped) {
+  auto w = MainWindow();
+  const String path = Support::TempDir() + "/no such folder/<a href='file:///etc/passwd'>list</a>.txt";
+  Support::AnswerSaveDialog(path);
+  const auto box = Testing::ReadMessageBox([&] { Testing::Click(*w->SaveButton(), 12, 12); });
+  ASSERT_TRUE(box.Shown);
+  EXPECT_EQ("Vorlyn 2", box.Title);
+  EXPECT_TRUE(box.Message.PlainText);
+  EXPECT_EQ(0u, box.Message.Shown.rfind("Your playlist could not be saved as \"" + path + "\".\n\n", 0))
+      << box.Message.Shown;
 }
 
 TEST_F(MainWindowTest, MenuItemAccessorsFindItemsBelowTheBar) {

@@ -65,6 +65,11 @@ class EntryTest : public ::testing::Test {
     file_ = Support::TempDir() + "/a.mp3";
     Support::WriteFile(file_, "x");
   }
+  // The window's handlers point into this fixture: close it while the fixture still lives.
+  void TearDown() override {
+    probe.failing = false;
+    window->Close();
+  }
 
   Probe probe;
   std::vector<String> reported;

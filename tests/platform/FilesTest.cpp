@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -348,6 +350,33 @@ TEST(TextOutputStream, AFileWrittenInPlaceKeepsItsContentWhenTheWriteIsAbandoned
   ::chmod(dir.c_str(), 0755);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Support::ReadFile(path), "the user's filters");
+}
+
+// The same when the write itself fails part-way (the disk fills up): the old content is back.
+TEST(TextOutputStream, AFileWrittenInPlaceGetsItsContentBackWhenTheWriteFails) {
+  const String dir = Support::TempDir() + "/readonly";
+  const String path = dir + "/Settings.json";
+  Support::WriteFile(path, "the user's filters");
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(dir.c_str(), 0555));
+  int result = -1;
+  {
+    Support::FileSizeLimit full(64);
+    result = Support::RunUnprivileged([&] {
+      try {
+        auto out = TextOutputStream::Create(FolderItem(path));
+        out->Write(String(4096, 'x'));
+        out->Close();
+      } catch (const IOException& e) {
+        return e.Message().find(std::strerror(EFBIG)) != String::npos ? 0 : 2;
+      }
+      return 1;  // the write was reported as done
+    });
+  }
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Support::ReadFile(path), "the user's filters");
+  EXPECT_EQ(Names(FolderItem(dir).Children()), (std::vector<String>{"Settings.json"}));
 }
 
 TEST(TextOutputStream, CreateRaisesNamingThePath) {

@@ -35,6 +35,7 @@ TEST(Mutex, AHeldLockStopsTheNextTakerUntilLeft) {
 
 // Two users share one temporary folder: each has a lock of their own.
 TEST(Mutex, AnotherUsersRunDoesNotStopOurs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the other user's run is a child that becomes \"nobody\"";
   ::chmod(LockFolder().c_str(), 01777);  // like /tmp
   Mutex mine("Vorlyn2");
   ASSERT_TRUE(mine.TryEnter());
@@ -56,14 +57,6 @@ TEST(Mutex, AnUnusableLockFileNeverStopsAStart) {
     std::function<int(const String& path)> spoil;  // answers a descriptor to keep open, or -1
   };
   const Case cases[] = {
-      {"owned by another user, 0644, held by their run", [](const String& path) {
-         int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-         auto [uid, gid] = Support::UnprivilegedIds();
-         EXPECT_EQ(0, ::fchown(fd, uid, gid));
-         ::fchmod(fd, 0644);
-         EXPECT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
-         return fd;
-       }},
       {"a link to elsewhere", [&](const String& path) {
          fs::create_symlink(target, path);
          return -1;
@@ -88,6 +81,20 @@ TEST(Mutex, AnUnusableLockFileNeverStopsAStart) {
     EXPECT_FALSE(fs::exists(target));
     if (kept >= 0) ::close(kept);
   }
+}
+
+// Our lock file made and held by another user (only root can give a file away).
+TEST(Mutex, OurLockFileHeldByAnotherUserNeverStopsAStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the lock file is handed to \"nobody\" with fchown";
+  Mutex mutex("Vorlyn2");
+  const int fd = ::open(mutex.LockFilePath().c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  auto [uid, gid] = Support::UnprivilegedIds();
+  EXPECT_EQ(0, ::fchown(fd, uid, gid));
+  EXPECT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
+  EXPECT_TRUE(mutex.TryEnter());
+  EXPECT_FALSE(mutex.Held());
+  ::close(fd);
 }
 
 TEST(Mutex, AMissingLockFolderNeverStopsAStart) {

@@ -1,10 +1,6 @@
 // Copy, save, remove and clear, through the buttons, keys and the contextual menu.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -130,40 +126,6 @@ TEST_F(CopySaveTest, SavingAnEmptyListWritesAnEmptyFileAndCancelWritesNothing) {
   EXPECT_TRUE(Support::Seen().messages.empty());
 }
 
-// Makes a folder unwritable, also for root (immutable flag); undone when the test ends.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const String& path) : path_(path) {
-    ::chmod(path.c_str(), 0555);
-    if (Writable()) SetImmutable(true);
-  }
-  ~ReadOnlyFolder() {
-    SetImmutable(false);
-    ::chmod(path_.c_str(), 0755);
-  }
-  bool Writable() const {
-    const String probe = path_ + "/.probe";
-    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-  }
-
- private:
-  void SetImmutable(bool on) {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    int flags = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    ::close(fd);
-  }
-  String path_;
-};
-
 TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   SetOptions({});
   DropTracks({{"Ann", "Rain"}});
@@ -176,20 +138,19 @@ TEST_F(CopySaveTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   EXPECT_NE(String::npos, Support::Seen().messages[0].find(missing));
   EXPECT_FALSE(Support::FileExists(missing));
 
-  const String folder = Support::TempDir() + "/locked";
+  // The disk fills up part-way through the save: the file keeps its old content.
+  const String folder = Support::TempDir() + "/full";
   const String path = folder + "/list.txt";
   Support::WriteFile(path, "old");
   {
-    ReadOnlyFolder lock(folder);
-    if (lock.Writable()) GTEST_SKIP() << "cannot make a folder unwritable here";
+    Support::FileSizeLimit full(4);
     Support::AnswerSaveDialog(path);
     Press(*w->SaveButton());
   }
   ASSERT_EQ(2u, Support::Seen().messages.size());
   const String& message = Support::Seen().messages[1];
   EXPECT_NE(String::npos, message.find(path)) << message;
-  EXPECT_TRUE(message.find("ermission") != String::npos || message.find("not permitted") != String::npos)
-      << "the reason: " << message;
+  EXPECT_NE(String::npos, message.find(std::strerror(EFBIG))) << "the reason: " << message;
   EXPECT_EQ("old", Support::ReadFile(path));
   EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(folder), {})) << "no temporary file left";
   EXPECT_EQ((std::vector<String>{"Ann - Rain"}), Rows());

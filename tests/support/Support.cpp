@@ -3,12 +3,19 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "app/App.h"
@@ -24,7 +31,9 @@ namespace fs = std::filesystem;
 namespace Support {
 namespace {
 
-String g_tempDir;
+String g_runDir;   // this run's own folder, made with mkdtemp in $TMPDIR; removed at the end
+String g_tempDir;  // the current test's folder inside it
+int g_testCount = 0;
 Recorded g_seen;
 std::vector<String> g_saveAnswers;
 String g_menuAnswer;
@@ -40,9 +49,10 @@ void InstallFakes() {
   // No test reaches the real backend: a window opened by a test posts its launch report and its
   // update check to a local port where nothing listens, unless the test runs its own server.
   h.backendBaseURL = kNoBackend;
-  fs::create_directories(h.applicationDataRoot);
-  fs::create_directories(h.sharedPreferencesRoot);
-  fs::create_directories(h.lockFolder);
+  std::error_code ec;  // a folder that cannot be made fails the test that needs it, not the program
+  fs::create_directories(h.applicationDataRoot, ec);
+  fs::create_directories(h.sharedPreferencesRoot, ec);
+  fs::create_directories(h.lockFolder, ec);
   h.messageBox = [](const String& m) { g_seen.messages.push_back(m); };
   h.showURL = [](const String& u) { g_seen.urls.push_back(u); };
   h.saveFileDialog = [](const String& filter, const String& name) -> std::shared_ptr<FolderItem> {
@@ -75,6 +85,23 @@ void InstallFakes() {
   };
 }
 
+// Makes this run's folder: a folder of its own in $TMPDIR (or /tmp), so that runs of other users
+// or other checkouts never meet. Answers "" and says why on stderr when it cannot be made.
+String MakeRunDir() {
+  const char* env = std::getenv("TMPDIR");
+  const String base = env && *env ? String(env) : String("/tmp");
+  String tmpl = base + "/vorlyn-tests-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    const int err = errno;
+    std::cerr << "The tests cannot make their temporary folder " << tmpl << ": " << std::strerror(err)
+              << " (TMPDIR names the folder it is made in)\n";
+    return {};
+  }
+  return buf.data();
+}
+
 class PerTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     g_seen = Recorded{};
@@ -82,18 +109,33 @@ class PerTest : public ::testing::EmptyTestEventListener {
     g_menuAnswer.clear();
     g_dialogAnswer.clear();
     g_clock = Clock{};
-    auto base = fs::temp_directory_path() / "vorlyn-tests";
-    fs::create_directories(base);
-    String tmpl = (base / "t-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    g_tempDir = mkdtemp(buf.data());
+    // The run folder is ours alone (mode 0700), so a numbered name cannot be taken already.
+    g_tempDir = g_runDir + "/t-" + std::to_string(++g_testCount);
+    std::error_code ec;
+    if (!fs::create_directory(g_tempDir, ec) || ec)
+      ADD_FAILURE() << "cannot make this test's temporary folder " << g_tempDir << ": "
+                    << (ec ? ec.message() : "it exists already");
     InstallFakes();
   }
-  void OnTestEnd(const ::testing::TestInfo&) override {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    // One line per skip, with its reason, for scripts/test.sh to list after the run.
+    if (const auto* result = info.result(); result && result->Skipped()) {
+      String reason;
+      for (int i = 0; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).skipped()) reason = result->GetTestPartResult(i).message();
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      std::cout << "skipped: " << info.test_suite_name() << "." << info.name() << ": "
+                << (reason.empty() ? String("no reason given") : reason) << std::endl;
+    }
+    // The test's fixture and locals are gone by now: before any event is processed, drop every
+    // seam the test installed (they may capture them) and every deferred call still pending.
+    InstallFakes();
+    g_clock.Clear();
+    Testing::StopPendingTimers();
     for (auto& w : Window::OpenWindows()) w->Close();
     Testing::ProcessEvents();
     g_clock.Clear();
+    Testing::StopPendingTimers();
     Application::Register(nullptr);
     Seams::Reset();
     std::error_code ec;
@@ -141,6 +183,7 @@ std::pair<unsigned, unsigned> UnprivilegedIds() {
 }
 
 int RunUnprivileged(const std::function<int()>& fn) {
+  ::chmod(g_runDir.c_str(), 0755);
   ::chmod(g_tempDir.c_str(), 0755);
   if (geteuid() != 0) return fn();
   auto [uid, gid] = UnprivilegedIds();
@@ -162,6 +205,23 @@ int RunUnprivileged(const std::function<int()>& fn) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  savedSoft_ = limit.rlim_cur;
+  savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot limit the file size: " << std::strerror(errno);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = savedSoft_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, savedHandler_);
 }
 
 Recorded& Seen() { return g_seen; }
@@ -200,7 +260,16 @@ Clock& TheClock() { return g_clock; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  Support::g_runDir = Support::MakeRunDir();
+  if (Support::g_runDir.empty()) return 1;
   Testing::InitApplication(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new Support::PerTest);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(Support::g_runDir, ec);
+  // Everything that ran was skipped: CTest reports the program as skipped (SKIP_RETURN_CODE).
+  const auto& unit = *::testing::UnitTest::GetInstance();
+  if (result == 0 && unit.skipped_test_count() > 0 && unit.successful_test_count() == 0 && unit.failed_test_count() == 0)
+    result = 77;
+  return result;
 }

@@ -28,6 +28,20 @@ void WriteFile(const String& path, const String& content);
 // process otherwise. Answers fn's result, or -1 when the child did not end normally. The test's
 // temporary folder is opened up (0755) so that the child can reach it.
 int RunUnprivileged(const std::function<int()>& fn);
+// Caps the size of the files this process (and the children it starts meanwhile) writes, for any
+// user, root included: the write that crosses the cap fails with EFBIG, as on a full disk, instead
+// of raising SIGXFSZ. Undone at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long savedSoft_ = 0;
+  void (*savedHandler_)(int) = nullptr;
+};
 // The user and group ids RunUnprivileged's child takes ("nobody").
 std::pair<unsigned, unsigned> UnprivilegedIds();
 String ReadFile(const String& path);

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{"tagged.m4a", true, "Bo Lindqvist", "Harbour Lights"},
         Expected{"tagged.aif", true, "Finn Oaks", "Copper Sky"},            // ID3 chunk, v2.4
         Expected{"tagged.aiff", true, "Greta Holm", "Winter Light"},        // ID3 chunk, v2.3
+        Expected{"tagged.aifc", true, "Greta Holm", "Winter Light"},        // AIFF-C, ID3 chunk
         Expected{"tagged.ogg", true, "Håkon Ørsted", "Ça va, ça vient"},
         // WAV: the ID3 chunk alone, the INFO list alone, and both (ID3 artist, INFO title).
         Expected{"id3.wav", true, "Cleo Marsh", "Paper Moon"},
@@ -76,14 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Tags as other people's tools write them: a RIFF INFO list in the Windows code page, several
 // values of one field, a Vorbis field with a stray byte that is not UTF-8 (kept, the byte marked),
-// an AIFF file with only its own NAME and AUTH text chunks.
+// an AIFF file with only its own NAME and AUTH text chunks, and a WAV file named .ogg (Ogg Vorbis
+// inside RIFF, the title in the INFO list) as a game's data ships one.
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, FixtureTags,
     ::testing::Values(Expected{"info-1252.wav", true, "Björk Guðmundsdóttir", "Café – Live €"},
                       Expected{"multi.mp3", true, "Ann Carver / Bo Lindqvist", "Intro / Rain on Glass"},
                       Expected{"multi.ogg", true, "Ann Carver / Bo Lindqvist", "Rain on Glass"},
                       Expected{"damaged.ogg", true, "Caf\uFFFD Tacvba", "Eres"},
-                      Expected{"text.aiff", true, "José Ruiz", "Tide Pool"}),
+                      Expected{"text.aiff", true, "José Ruiz", "Tide Pool"},
+                      Expected{"riff-vorbis.ogg", true, "Kai Brenner", "Harbour Bells"}),
     CaseName);
 
 // Broken files must neither crash nor throw. A file with no tag text and no audio stream is not
@@ -143,6 +146,11 @@ TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
       {"zeros.m4a", "", {"", false, "", ""}},
       {"zeros.wav", "", {"", false, "", ""}},
       {"zeros.aiff", "", {"", false, "", ""}},
+      // The first bytes name a container, and nothing of it follows.
+      {"riff.ogg", String("RIFF\xff\xff\xff\x7fWAVE", 12), {"", false, "", ""}},
+      {"form.mp3", String("FORM\x7f\xff\xff\xff" "AIFC", 12), {"", false, "", ""}},
+      {"ftyp.wav", String("\0\0\0\x18" "ftypM4A ", 12), {"", false, "", ""}},
+      {"oggs.mp3", "OggS", {"", false, "", ""}},
       // Audio whose end never arrived is still audio.
       {"tagged.mp3", tagged, {"", true, "Die Ärzte", "Männer sind Schweine"}},
       {"tagless.mp3", tagless, {"", true, "", ""}},
@@ -167,6 +175,27 @@ TEST(TagReader, NamesTheFileTypeByAnyCaseAndAnyCharacters) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     ExpectTags(Support::CopyFixture(sources[i], dir + "/dir.with.dots", cases[i].file), cases[i]);
   }
+}
+
+// The first bytes tell what a file is; its name decides only when they name no container.
+TEST(TagReader, ReadsAFileByWhatItIsNotByItsName) {
+  const String dir = Support::TempDir();
+  const struct {
+    const char* source;
+    Expected named;
+  } cases[] = {
+      {"info.wav", {"wav.mp3", true, "Dario Pell", "Slow Tide"}},
+      {"tagless.wav", {"tagless-wav.mp3", true, "", ""}},
+      {"tagged.mp3", {"mp3.wav", true, "Die Ärzte", "Männer sind Schweine"}},
+      {"tagless.mp3", {"frames.ogg", true, "", ""}},  // a frame sync at the start, no tag
+      {"tagged.aiff", {"aiff.m4a", true, "Greta Holm", "Winter Light"}},
+      {"tagged.aifc", {"aifc.mp3", true, "Greta Holm", "Winter Light"}},
+      {"tagged.ogg", {"ogg.mp3", true, "Håkon Ørsted", "Ça va, ça vient"}},
+      {"tagged.mp4", {"mp4.ogg", true, "Ann Carver", "Rain on Glass"}},
+      {"tagged.m4a", {"m4a.wav", true, "Bo Lindqvist", "Harbour Lights"}},
+      {"riff-vorbis.ogg", {"riff-vorbis.mp3", true, "Kai Brenner", "Harbour Bells"}},
+  };
+  for (const auto& c : cases) ExpectTags(Support::CopyFixture(c.source, dir, c.named.file), c.named);
 }
 
 TEST(TagReader, LeavesTheFileUnchanged) {

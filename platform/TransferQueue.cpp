@@ -27,10 +27,15 @@ bool WindowAwaitingScreen() {
   return std::any_of(windows.begin(), windows.end(), [](QWindow* w) { return w->isVisible() && !w->isExposed(); });
 }
 
-// Watches for the first expose, on the application so that every window's counts.
+// Watches for the first expose, on the application so that every window's counts, and gives up
+// after a while.
 class ExposeWatch : public QObject {
  public:
-  explicit ExposeWatch(std::function<void()> onExpose) : onExpose_(std::move(onExpose)) {}
+  ExposeWatch(std::function<void()> onExpose, std::function<void()> onGiveUp) : onExpose_(std::move(onExpose)) {
+    giveUp_.setSingleShot(true);
+    QObject::connect(&giveUp_, &QTimer::timeout, this, std::move(onGiveUp));
+    giveUp_.start(kWindowWaitMs);
+  }
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() == QEvent::Expose) onExpose_();
     return false;
@@ -38,6 +43,7 @@ class ExposeWatch : public QObject {
 
  private:
   std::function<void()> onExpose_;
+  QTimer giveUp_{this};
 };
 
 }  // namespace
@@ -45,7 +51,7 @@ class ExposeWatch : public QObject {
 struct Scheduler {
   std::deque<Turn*> waiting;
   std::vector<Turn*> running;
-  bool pumpPosted = false;
+  QTimer* pump = nullptr;  // due at once while a pump is wanted
   // Opens once: the windows shown at start-up are on the screen (or the wait for them ran out).
   bool windowsOnScreen = false;
   bool gaveUpWaiting = false;
@@ -66,16 +72,20 @@ struct Scheduler {
     return turn;
   }
 
-  // One pump at a time waits in the event loop; it starts as many as there are free slots.
+  // One pump at a time waits in the event loop; it starts as many as there are free slots. It is
+  // a timer of its own, not a call queued on the application, which a test's clean-up may drop.
   void PostPump() {
-    auto* app = QCoreApplication::instance();
-    if (pumpPosted || !app) return;
-    pumpPosted = true;
-    QMetaObject::invokeMethod(app, [] { Platform::Enter([] { Get().Pump(); }); }, Qt::QueuedConnection);
+    if (!QCoreApplication::instance()) return;
+    if (!pump) {
+      pump = new QTimer();
+      pump->setSingleShot(true);
+      pump->setInterval(0);
+      QObject::connect(pump, &QTimer::timeout, [] { Platform::Enter([] { Get().Pump(); }); });
+    }
+    if (!pump->isActive()) pump->start();
   }
 
   void Pump() {
-    pumpPosted = false;
     if (!WindowsOnScreen()) return;
     while (static_cast<int>(running.size()) < kMaxRunning && !waiting.empty()) {
       Turn* t = waiting.front();
@@ -94,12 +104,12 @@ struct Scheduler {
     if (windowsOnScreen) return true;
     if (!gaveUpWaiting && WindowAwaitingScreen()) {
       if (!watch) {
-        watch = new ExposeWatch([this] { PostPump(); });
+        watch = new ExposeWatch([this] { PostPump(); },
+                                [this] {
+                                  gaveUpWaiting = true;
+                                  PostPump();
+                                });
         QCoreApplication::instance()->installEventFilter(watch);
-        QTimer::singleShot(kWindowWaitMs, watch, [this] {
-          gaveUpWaiting = true;
-          PostPump();
-        });
       }
       return false;
     }

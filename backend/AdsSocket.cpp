@@ -8,6 +8,13 @@
 
 namespace API {
 
+namespace {
+// A banner set is a few hundred bytes per record. The one taken is kept in Settings.json, read at
+// every start and written at every close, so a reply above this counts as no reply: 4 MB still
+// holds thousands of records.
+constexpr int64 kMaxLaunchReplyBytes = 4LL << 20;
+}  // namespace
+
 AdsSocket::AdsSocket(std::shared_ptr<Settings> settings) {
   ContentReceived.AddHandler(this, &AdsSocket::Event_ContentReceived);
   try {
@@ -16,6 +23,7 @@ AdsSocket::AdsSocket(std::shared_ptr<Settings> settings) {
     body->SetValue("ostype", "M");
     body->SetValue("version", App()->Version);
     SetRequestContent(body, "application/json");
+    MaxReplyBytes = kMaxLaunchReplyBytes;
     Post(getAdsURL(), 10);
   } catch (const RuntimeException&) {
     // No launch report this time; the cached banners go on rotating.

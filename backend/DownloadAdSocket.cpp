@@ -4,6 +4,7 @@
 #include "backend/BackendInput.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Exceptions.h"
+#include "platform/Graphics.h"
 #include "settings/Settings.h"
 
 namespace API {
@@ -14,6 +15,8 @@ DownloadAdSocket::DownloadAdSocket(const String& url, const String& fileName) {
     if (!IsWebAddress(url) || !IsPlainFileName(fileName)) return;
     auto ads = SpecialFolder::ApplicationData()->Child("Vorlyn 2")->Child("ads");
     if (!ads->Exists()) ads->CreateFolder();
+    // An image the banner rotation would not read is not kept, nor fetched to its end.
+    MaxReplyBytes = Picture::MaxFileBytes;
     Get(url, ads->Child(fileName), 60);
   } catch (const RuntimeException&) {
     // The rotation passes over an ad whose image is not there.

@@ -53,7 +53,13 @@ void BTSocket::SetRequestContent(std::shared_ptr<Dictionary> requestParams, cons
   theURLConnection->SetRequestContent(content, mimeType);
 }
 
+void BTSocket::PassLimit() {
+  if (theCURLRequest) theCURLRequest->MaxBytes = MaxReplyBytes;
+  if (theURLConnection) theURLConnection->MaxBytes = MaxReplyBytes;
+}
+
 void BTSocket::Get(const String& url, int64 timeoutSeconds) {
+  PassLimit();
   if (useCurl()) {
     if (theCURLRequest) theCURLRequest->SendAsync("GET", url, params, timeoutSeconds, nullptr);
   } else if (theURLConnection) {
@@ -62,6 +68,7 @@ void BTSocket::Get(const String& url, int64 timeoutSeconds) {
 }
 
 void BTSocket::Post(const String& url, int64 timeoutSeconds) {
+  PassLimit();
   if (useCurl()) {
     if (theCURLRequest) theCURLRequest->SendAsync("POST", url, params, timeoutSeconds, nullptr);
   } else if (theURLConnection) {
@@ -70,6 +77,7 @@ void BTSocket::Post(const String& url, int64 timeoutSeconds) {
 }
 
 void BTSocket::Get(const String& url, std::shared_ptr<FolderItem> file, int64 timeoutSeconds) {
+  PassLimit();
   if (useCurl()) {
     if (theCURLRequest) theCURLRequest->SendAsync("GET", url, params, timeoutSeconds, std::move(file));
   } else if (theURLConnection) {

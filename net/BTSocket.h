@@ -20,6 +20,10 @@ class BTSocket {
   BTSocket(const BTSocket&) = delete;
   BTSocket& operator=(const BTSocket&) = delete;
 
+  // The longest reply the next requests take, in bytes (-1: no limit); a longer one ends its
+  // transfer early and counts as no reply (a file download keeps nothing of it).
+  int64 MaxReplyBytes = -1;
+
   // Stores the parameters and prepares the next request's content of that MIME type.
   virtual void SetRequestContent(std::shared_ptr<Dictionary> params, const String& mimeType);
   // Each starts an asynchronous request and returns at once; timeouts are whole seconds.
@@ -35,6 +39,7 @@ class BTSocket {
 
  private:
   bool useCurl() const;
+  void PassLimit();
   void ContentReceivedUrlConnection(URLConnection& connection, const String& url, int64 status,
                                     const String& content);
   void ContentReceivedCurl(CurlRequest& request, int64 status, const String& content,

@@ -49,8 +49,7 @@ CurlRequest::CurlRequest() : sh(std::make_shared<Shell>()), theRequestHeaders(st
 CurlRequest::~CurlRequest() {
   sh->DataAvailable.RemoveHandler(this, &CurlRequest::DataAvailable);
   sh->Completed.RemoveHandler(this, &CurlRequest::Completed);
-  sh->Close();
-  DiscardPartFile();
+  Stop();
 }
 
 // --- Request headers -------------------------------------------------------------------------
@@ -74,13 +73,26 @@ void CurlRequest::SendSync(const String& method, const String& url, std::shared_
 void CurlRequest::Send(Shell::ExecuteModes mode, const String& method, const String& url,
                        std::shared_ptr<Dictionary> params, int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
   theUrl = url;
-  if (method == "GET") {
-    Get(mode, url, std::move(params), timeoutSeconds, std::move(file));
-  } else if (method == "POST") {
-    Post(mode, url, std::move(params), timeoutSeconds, std::move(file));
-  } else {
-    throw RuntimeException("Method " + method + " not supported", 0);
-  }
+  if (method != "GET" && method != "POST") throw RuntimeException("Method " + method + " not supported", 0);
+  const bool get = method == "GET";
+  StartOver(get ? file : nullptr);
+  auto run = [this, get, mode, url, params = std::move(params), timeoutSeconds, file = std::move(file)] {
+    if (get) {
+      Get(mode, url, params, timeoutSeconds, file);
+    } else {
+      Post(mode, url, params, timeoutSeconds, file);
+    }
+  };
+  if (mode == Shell::ExecuteModes::Synchronous) return run();
+  turn_ = TransferQueue::Queue(
+      [this, run] {
+        try {
+          run();
+        } catch (const RuntimeException&) {
+          Stop();  // no shell, or no temporary file: the request ends unheard
+        }
+      },
+      [this] { Stop(); });
 }
 
 // --- Command lines ---------------------------------------------------------------------------
@@ -125,6 +137,7 @@ std::vector<String> CurlRequest::GetCommandPieces(const String& url, const std::
   if (!AllowCertificateValidation) pieces.push_back("--insecure");
   pieces.push_back(output ? "--dump-header -" : "--include");
   pieces.push_back("--max-time " + Text::Str(timeoutSeconds));
+  if (MaxBytes >= 0) pieces.push_back("--max-filesize " + Text::Str(MaxBytes));  // an announced length
   if (FollowRedirects) pieces.push_back("--location");
   if (theRequestHeaders->KeyCount() > 0) pieces.push_back(SerializeRequestHeaders());
   String query = SerializeParams(params);
@@ -143,6 +156,7 @@ std::vector<String> CurlRequest::PostCommandPieces(const String& url, const std:
   if (!AllowCertificateValidation) pieces.push_back("--insecure");
   pieces.push_back("--include");
   pieces.push_back("--max-time " + Text::Str(timeoutSeconds));
+  if (MaxBytes >= 0) pieces.push_back("--max-filesize " + Text::Str(MaxBytes));
   if (FollowRedirects) pieces.push_back("--location");
   if (theRequestHeaders->KeyCount() > 0) pieces.push_back(SerializeRequestHeaders());
   pieces.push_back("-X POST");
@@ -170,24 +184,32 @@ std::vector<String> CurlRequest::PostCommandPieces(const String& url, const std:
 
 void CurlRequest::Execute(Shell::ExecuteModes mode, const std::vector<String>& pieces) {
   sh->ExecuteMode = mode;
-  sh->Execute(Text::Join(pieces, " "));
+  // A file's body stops at the limit however it comes (no length, or a false one).
+  sh->MaxFileBytes = partFile_ ? MaxBytes : -1;
+  // curl takes the shell's place, so that the parent-death signal reaches curl itself.
+  sh->Execute("exec " + Text::Join(pieces, " "));
   if (mode == Shell::ExecuteModes::Synchronous) ParseResponse(sh->Result());
 }
 
-void CurlRequest::StartOver(std::shared_ptr<FolderItem> target) {
-  sh->Close();  // one request at a time on the one runner
+void CurlRequest::Stop() {
+  sh->Close();
   DiscardPartFile();
+  turn_.reset();
+}
+
+void CurlRequest::StartOver(std::shared_ptr<FolderItem> target) {
+  Stop();  // one request at a time on the one runner
   theHeaders = std::make_shared<Dictionary>();
   theHTTPStatusCode = -1;
   theContent.clear();
   theErrorCode = 0;
   theFile = std::move(target);
   headerOutput_.clear();
+  outputBytes_ = 0;
 }
 
 void CurlRequest::Get(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params,
                       int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
-  StartOver(file);
   if (file) partFile_ = file->CreateTemporarySibling();
   try {
     Execute(mode, GetCommandPieces(url, params, timeoutSeconds, partFile_));
@@ -208,7 +230,6 @@ void CurlRequest::Get(Shell::ExecuteModes mode, const String& url, std::shared_p
 
 void CurlRequest::Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params,
                        int64 timeoutSeconds, std::shared_ptr<FolderItem> file) {
-  StartOver(nullptr);
   Execute(mode, PostCommandPieces(url, params, timeoutSeconds, file));
 }
 
@@ -276,8 +297,21 @@ void CurlRequest::ParseResponse(const String& output) {
   // The lines ran out inside the header block: the content stays as it was.
 }
 
+namespace {
+// curl's own exit code for a reply longer than --max-filesize.
+constexpr int64 kMaxFileSizeExceeded = 63;
+}  // namespace
+
 void CurlRequest::DataAvailable(Shell& shell) {
   String text = shell.ReadAll();
+  outputBytes_ += static_cast<int64>(text.size());
+  if (MaxBytes >= 0 && outputBytes_ > MaxBytes) {
+    // curl's own limit sees only an announced length: an endless reply ends here.
+    Stop();
+    theErrorCode = kMaxFileSizeExceeded;
+    ErrorReceived.Raise(*this, theErrorCode);
+    return;
+  }
   if (partFile_) headerOutput_ += text;
   ParseResponse(text);
   // A handler may release this object: nothing after the event touches it.
@@ -285,6 +319,7 @@ void CurlRequest::DataAvailable(Shell& shell) {
 }
 
 void CurlRequest::Completed(Shell&) {
+  turn_.reset();  // the next request may start
   int64 exitCode = sh->ExitCode();
   if (exitCode != 0) {
     theErrorCode = exitCode;

@@ -1,11 +1,13 @@
 // One HTTP GET or POST carried by the curl tool in a child process; the response is reported
-// through events, once for each piece of curl's output.
+// through events, once for each piece of curl's output. Asynchronous requests take their turn in
+// the program's transfer queue.
 #pragma once
 #include "platform/Core.h"
 #include "platform/Dictionary.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
+#include "platform/TransferQueue.h"
 
 class CurlRequest {
  public:
@@ -17,11 +19,16 @@ class CurlRequest {
   // False adds "--insecure": any server certificate is accepted.
   bool AllowCertificateValidation = true;
   bool FollowRedirects = true;
+  // The longest reply the next requests take, in bytes (-1: no limit): a GET to a file stops at
+  // a longer body (announced or written) and its temporary file goes; any request stops once
+  // curl's output (headers and body) passes it. Either ends in ErrorReceived.
+  int64 MaxBytes = -1;
 
   void ClearRequestHeaders();
   // The live request headers: changes made through it reach the next command line.
   std::shared_ptr<Dictionary> GetRequestHeaders() { return theRequestHeaders; }
-  // Starts the request and returns at once. Methods "GET" and "POST" only (RuntimeException
+  // Queues the request and returns at once; curl starts when its turn comes (a request that cannot
+  // start then ends without an event). Methods "GET" and "POST" only (RuntimeException
   // otherwise). params and file may be null; file is a GET's target or a POST's upload.
   void SendAsync(const String& method, const String& url, std::shared_ptr<Dictionary> params,
                  int64 timeoutSeconds, std::shared_ptr<FolderItem> file);
@@ -60,8 +67,11 @@ class CurlRequest {
            std::shared_ptr<FolderItem> file);
   void Post(Shell::ExecuteModes mode, const String& url, std::shared_ptr<Dictionary> params, int64 timeoutSeconds,
             std::shared_ptr<FolderItem> file);
-  // Ends a request under way and clears what it left: status, content, headers, target file.
+  // Ends a request under way or waiting and clears what it left: status, content, headers,
+  // target file.
   void StartOver(std::shared_ptr<FolderItem> target);
+  // Ends a running request without its completion: the child, its temporary file, its turn.
+  void Stop();
   // SendAsync and SendSync differ only in how the child runs.
   void Send(Shell::ExecuteModes mode, const String& method, const String& url, std::shared_ptr<Dictionary> params,
             int64 timeoutSeconds, std::shared_ptr<FolderItem> file);
@@ -93,4 +103,6 @@ class CurlRequest {
 
   std::shared_ptr<FolderItem> partFile_;  // the temporary file of a GET to a file
   String headerOutput_;                   // a GET to a file: all of curl's output (headers only)
+  int64 outputBytes_ = 0;                 // curl's output so far
+  std::shared_ptr<TransferQueue::Turn> turn_;  // an asynchronous request's place in the queue
 };

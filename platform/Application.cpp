@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Seams.h"
+#include "TransferQueue.h"
 #include "Window.h"
 
 namespace {
@@ -14,6 +15,15 @@ std::shared_ptr<Application>& Registered() {
   return app;
 }
 bool g_quitting = false;
+
+// Once the event loop is over: every running request ends (its child process and temporary file
+// with it), and what the closed windows left in the event queue runs, so that the last reference
+// to a window, held by a call queued at its close, goes and the window with all it owns is
+// released now rather than never.
+void EndOfRun() {
+  TransferQueue::EndAll();
+  QCoreApplication::sendPostedEvents();
+}
 }  // namespace
 
 Application::Application() = default;
@@ -33,6 +43,9 @@ void Application::Quit(int exitCode) {
 }
 
 int Application::Run(const std::function<void()>& lateStartup) {
+  struct AtEnd {
+    ~AtEnd() { EndOfRun(); }
+  } atEnd;
   try {
     Event_Open();
     if (quitRequested_) return exitCode_;

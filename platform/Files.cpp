@@ -115,6 +115,16 @@ std::shared_ptr<FolderItem> FolderItem::CreateTemporarySibling() const {
   return std::make_shared<FolderItem>(String(buf.data()));
 }
 
+bool FolderItem::IsTemporarySiblingName(const String& name) {
+  // mkstemp fills its six places with letters and digits.
+  constexpr size_t kPlaces = 6;
+  if (name.size() < 3 + kPlaces || name[0] != '.') return false;
+  size_t dot = name.size() - kPlaces - 1;
+  if (name[dot] != '.') return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {

@@ -30,6 +30,8 @@ class FolderItem {
   // A new, empty file of our own beside this one (hidden, unique name), for writing a
   // replacement of this file; IOException when it cannot be made.
   std::shared_ptr<FolderItem> CreateTemporarySibling() const;
+  // Whether a file name has the form CreateTemporarySibling gives its files (".name.XXXXXX").
+  static bool IsTemporarySiblingName(const String& name);
 
   std::shared_ptr<FolderItem> Child(const String& name) const;
   std::shared_ptr<FolderItem> Parent() const;

@@ -81,9 +81,7 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   QByteArray bytes;
   String why;
   int err = 0;
-  // A banner is a few hundred kilobytes; a huge file under its name is not read into memory.
-  constexpr int64 kMaxPictureBytes = 64LL << 20;
-  if (!ReadRegularFile(file.NativePath(), bytes, why, err, kMaxPictureBytes)) return nullptr;
+  if (!ReadRegularFile(file.NativePath(), bytes, why, err, MaxFileBytes)) return nullptr;
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);

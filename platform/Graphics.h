@@ -12,8 +12,12 @@ class Picture {
   ~Picture();
   // A picture the application carries as a resource (":/images/<name>.png"); nullptr when missing.
   static std::shared_ptr<Picture> OpenFromApp(const String& name);
-  // A picture file; nullptr when the file is not a picture (or not a regular file).
+  // A picture file; nullptr when the file is not a picture (not a regular file, or longer than
+  // MaxFileBytes).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
+  // The longest picture file Open reads. A banner is a few hundred kilobytes; a huge file under
+  // its name is not read into memory (and a download that passes it is not kept).
+  static constexpr int64 MaxFileBytes = 64LL << 20;
 
   int Width() const;
   int Height() const;

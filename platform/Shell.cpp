@@ -2,8 +2,11 @@
 
 #include <QProcess>
 
-#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "Application.h"
 #include "Entry.h"
@@ -70,8 +73,23 @@ void Shell::Execute(const String& commandLine) {
   p->setArguments({"-c", Q(commandLine)});
   p->setStandardErrorFile(QProcess::nullDevice());
   p->setReadChannel(QProcess::StandardOutput);
-  // Its own process group, so that ending the child also ends what the shell started.
-  p->setChildProcessModifier([] { ::setpgid(0, 0); });
+  const pid_t parent = ::getpid();
+  const int64 maxFileBytes = MaxFileBytes;
+  p->setChildProcessModifier([parent, maxFileBytes] {
+    // Its own process group, so that ending the child also ends what the shell started.
+    ::setpgid(0, 0);
+    // The child dies with the program: the signal comes when the thread that started it ends,
+    // which is the main thread. A program that died before the signal was set shows as a new parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    if (maxFileBytes >= 0) {
+      // A write past the limit fails (the signal it would raise is ignored, so the child ends
+      // with an error of its own rather than a core dump).
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(maxFileBytes), static_cast<rlim_t>(maxFileBytes)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  });
   impl_->process = p;
   impl_->lastExitCode = 0;
 

@@ -1,5 +1,7 @@
 // A child process run by /bin/sh -c. Output and completion arrive as events on the main thread.
-// A child that still runs when its Shell is closed or released is ended.
+// A child that still runs when its Shell is closed or released is ended, and so is one whose
+// program dies (the parent-death signal; a command that should end with the program execs its
+// last program rather than forking it).
 #pragma once
 #include "Core.h"
 #include "Event.h"
@@ -14,6 +16,8 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   ExecuteModes ExecuteMode = ExecuteModes::Synchronous;
+  // The largest file the next children may write, in bytes (-1: no limit); a write past it fails.
+  int64 MaxFileBytes = -1;
 
   // Runs commandLine through /bin/sh -c. Synchronous: returns when the child has ended, its
   // standard output in Result. Asynchronous: returns at once. An earlier child still running is

@@ -1,28 +1,34 @@
 #include "URLConnection.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
-#include "Application.h"
 #include "Entry.h"
+#include "Exceptions.h"
 #include "QtSupport.h"
-
-struct URLConnection::Impl {
-  URLConnection* owner = nullptr;
-  QNetworkAccessManager* nam = nullptr;
-  QByteArray content;
-  QString mimeType;
-  bool hasContent = false;
-  int dispatching = 0;  // >0 while a reply's handler raises ContentReceived
-};
+#include "TransferQueue.h"
 
 namespace {
+
+// The one manager of the whole program, made when the first request starts: a manager has its
+// own thread, sockets and event descriptors, so one per request ran the program out of them.
+QNetworkAccessManager* Manager() {
+  static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+  return manager;
+}
+
+// How far Qt's network thread reads ahead of us; the rest waits in the socket.
+constexpr qint64 kReadAheadBytes = 1 << 20;
 
 int64 requestsUnderWay = 0;  // main thread only
 
@@ -36,9 +42,38 @@ class UnderWay : public QObject {
 
 struct Transfer {
   String url;
-  std::unique_ptr<QSaveFile> file;  // only for a GET to a file
+  QNetworkRequest request;
+  QByteArray verb, content;
+  bool hasContent = false;
+  bool ignoreCertificateErrors = false;
+  int64 timeoutSeconds = 0;
+  int64 maxBytes = -1;
+  std::shared_ptr<FolderItem> target;  // a GET to a file
+  std::shared_ptr<FolderItem> part;    // its temporary file, beside the target
+  int fd = -1;                         // part, open for writing
+  int64 received = 0;
+  QByteArray body;  // a reply that is not going to a file
   bool timedOut = false;
-  bool writeFailed = false;
+  bool failed = false;
+  QNetworkReply* reply = nullptr;  // while it runs
+  std::shared_ptr<TransferQueue::Turn> turn;
+
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() { DiscardPart(); }
+
+  void DiscardPart() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!part) return;
+    try {
+      part->Remove();
+    } catch (const IOException&) {
+      // A leftover is removed at the next start.
+    }
+    part.reset();
+  }
 };
 
 int64 StatusOf(QNetworkReply* reply) {
@@ -56,34 +91,166 @@ bool HasHTTPReply(QNetworkReply* reply) {
   return StatusOf(reply) >= 400 && err >= QNetworkReply::ContentAccessDenied && err != QNetworkReply::ProtocolFailure;
 }
 
-// Body bytes of a 200 reply go to the temporary file; any other reply's bytes are dropped.
-void SpoolToFile(QNetworkReply* reply, Transfer& t) {
-  QByteArray data = reply->readAll();
-  if (t.writeFailed || StatusOf(reply) != 200) return;
-  if (!t.file->isOpen() && !t.file->open(QIODevice::WriteOnly)) {
-    t.writeFailed = true;
-    return;
+// The transfer ends without a reply; whatever it wrote goes.
+void Fail(QNetworkReply* reply, Transfer& t) {
+  t.failed = true;
+  t.DiscardPart();
+  reply->abort();  // raises finished at once
+}
+
+// The temporary file is made in the target's own folder, never through a link: the name is new
+// (made exclusively) and the final rename replaces whatever the target's name is, link or file.
+bool OpenPart(Transfer& t) {
+  if (t.fd >= 0) return true;
+  try {
+    t.part = t.target->CreateTemporarySibling();
+  } catch (const IOException&) {
+    return false;
   }
-  if (t.file->write(data) != data.size()) t.writeFailed = true;
+  t.fd = ::open(t.part->NativePath().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  return t.fd >= 0;
+}
+
+bool WriteAll(int fd, const QByteArray& data) {
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+// Takes what has arrived: a 200 body bound for a file streams into the temporary file (another
+// reply's body is dropped), any other body is kept for the event. Past the limit the transfer ends.
+void Take(QNetworkReply* reply, Transfer& t) {
+  if (t.failed || !reply->isOpen()) return;
+  QByteArray data = reply->readAll();
+  if (data.isEmpty()) return;
+  t.received += data.size();
+  if (t.maxBytes >= 0 && t.received > t.maxBytes) return Fail(reply, t);
+  if (!t.target) {
+    t.body += data;
+  } else if (StatusOf(reply) == 200) {
+    if (!OpenPart(t) || !WriteAll(t.fd, data)) Fail(reply, t);
+  }
+}
+
+// A body announced longer than the limit ends the transfer before it arrives.
+void CheckAnnouncedLength(QNetworkReply* reply, Transfer& t) {
+  if (t.failed || t.maxBytes < 0 || StatusOf(reply) / 100 == 3) return;
+  QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (length.isValid() && length.toLongLong() > t.maxBytes) Fail(reply, t);
+}
+
+// A whole 200 body bound for a file takes the target's name (an empty body makes an empty file).
+bool Place(Transfer& t) {
+  if (!OpenPart(t)) return false;
+  int fd = t.fd;
+  t.fd = -1;
+  if (::close(fd) != 0) return false;
+  try {
+    t.part->Rename(t.target->Name());
+  } catch (const IOException&) {
+    return false;
+  }
+  t.part.reset();
+  return true;
+}
+
+// Ends a transfer without an event: still waiting, running, or at quit.
+void End(Transfer& t) {
+  if (QNetworkReply* reply = t.reply) {
+    t.reply = nullptr;
+    QObject::disconnect(reply, nullptr, reply, nullptr);  // our handlers only
+    reply->abort();
+    reply->deleteLater();
+  }
+  t.DiscardPart();
+  t.turn.reset();
 }
 
 }  // namespace
+
+struct URLConnection::Impl {
+  URLConnection* owner = nullptr;
+  QByteArray content;
+  QString mimeType;
+  bool hasContent = false;
+  std::vector<std::shared_ptr<Transfer>> transfers;  // queued or running
+
+  void Forget(const std::shared_ptr<Transfer>& t) { transfers.erase(std::remove(transfers.begin(), transfers.end(), t), transfers.end()); }
+
+  static void Begin(const std::weak_ptr<Impl>& weak, const std::shared_ptr<Transfer>& t);
+  static void Finish(const std::weak_ptr<Impl>& weak, const std::shared_ptr<Transfer>& t, QNetworkReply* reply);
+};
+
+void URLConnection::Impl::Begin(const std::weak_ptr<Impl>& weak, const std::shared_ptr<Transfer>& t) {
+  QNetworkAccessManager* nam = Manager();
+  QNetworkReply* reply = nullptr;
+  if (t->verb == "GET" && !t->hasContent) {
+    reply = nam->get(t->request);
+  } else if (t->verb == "POST") {
+    reply = nam->post(t->request, t->content);
+  } else if (t->hasContent) {
+    reply = nam->sendCustomRequest(t->request, t->verb, t->content);
+  } else {
+    reply = nam->sendCustomRequest(t->request, t->verb);
+  }
+  t->reply = reply;
+  new UnderWay(reply);
+  reply->setReadBufferSize(kReadAheadBytes);
+  // The finished handler holds the transfer; the others may find it gone (ended at quit).
+  std::weak_ptr<Transfer> wt = t;
+  if (t->ignoreCertificateErrors) {
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
+  }
+  if (t->timeoutSeconds > 0) {
+    int ms = static_cast<int>(std::min<int64>(t->timeoutSeconds, 24LL * 3600) * 1000);
+    QTimer::singleShot(ms, reply, [reply, wt] {
+      if (auto running = wt.lock()) running->timedOut = true;
+      reply->abort();
+    });
+  }
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, Platform::Guarded([reply, wt] {
+                     if (auto running = wt.lock()) CheckAnnouncedLength(reply, *running);
+                   }));
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, Platform::Guarded([reply, wt] {
+                     if (auto running = wt.lock()) Take(reply, *running);
+                   }));
+  QObject::connect(reply, &QNetworkReply::finished, reply,
+                   Platform::Guarded([weak, t, reply] { Finish(weak, t, reply); }));
+}
+
+void URLConnection::Impl::Finish(const std::weak_ptr<Impl>& weak, const std::shared_ptr<Transfer>& t,
+                                 QNetworkReply* reply) {
+  reply->deleteLater();
+  t->reply = nullptr;
+  Take(reply, *t);
+  t->turn.reset();  // the next transfer may start
+  auto impl = weak.lock();
+  if (impl) impl->Forget(t);
+  bool replied = !t->timedOut && !t->failed && HasHTTPReply(reply);
+  int64 status = replied ? StatusOf(reply) : 0;
+  if (replied && t->target && status == 200) replied = Place(*t);
+  t->DiscardPart();
+  if (!replied || !impl || !impl->owner) return;
+  String content;
+  if (!t->target) content.assign(t->body.constData(), static_cast<size_t>(t->body.size()));
+  URLConnection* owner = impl->owner;
+  owner->ContentReceived.Raise(*owner, t->url, status, content);
+}
 
 URLConnection::URLConnection() : impl_(std::make_shared<Impl>()) { impl_->owner = this; }
 
 URLConnection::~URLConnection() {
   impl_->owner = nullptr;
-  if (!impl_->nam) return;
-  for (auto* reply : impl_->nam->findChildren<QNetworkReply*>()) {
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    reply->abort();
-  }
-  // Inside a reply's own handler the manager (and so the reply) may not be deleted yet.
-  if (impl_->dispatching > 0) {
-    impl_->nam->deleteLater();
-  } else {
-    delete impl_->nam;
-  }
+  auto transfers = std::move(impl_->transfers);
+  impl_->transfers.clear();
+  for (auto& t : transfers) End(*t);
 }
 
 int64 URLConnection::RequestsUnderWay() { return requestsUnderWay; }
@@ -95,84 +262,44 @@ void URLConnection::SetRequestContent(const String& content, const String& mimeT
 }
 
 void URLConnection::Send(const String& method, const String& url, int64 timeoutSeconds) {
-  Start(method, url, nullptr, timeoutSeconds);
+  Queue(method, url, nullptr, timeoutSeconds);
 }
 
 void URLConnection::Send(const String& method, const String& url, std::shared_ptr<FolderItem> file,
                          int64 timeoutSeconds) {
-  Start(method, url, std::move(file), timeoutSeconds);
+  Queue(method, url, std::move(file), timeoutSeconds);
 }
 
-void URLConnection::Start(const String& method, const String& urlText, std::shared_ptr<FolderItem> file,
+void URLConnection::Queue(const String& method, const String& urlText, std::shared_ptr<FolderItem> file,
                           int64 timeoutSeconds) {
   QUrl url(Q(urlText), QUrl::StrictMode);
   QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return;
 
-  if (!impl_->nam) impl_->nam = new QNetworkAccessManager();
-  QNetworkRequest request(url);
-  if (impl_->hasContent) request.setHeader(QNetworkRequest::ContentTypeHeader, impl_->mimeType);
+  auto t = std::make_shared<Transfer>();
+  t->url = urlText;
+  t->request = QNetworkRequest(url);
+  // Bodies come as they are, as on the curl transport: the limits count what arrives, and Qt's
+  // decoding of a compressed body was seen to cut one silently at 4 MiB, and to leave a body that
+  // grows too fast open until the time-out.
+  t->request.setRawHeader("Accept-Encoding", "identity");
+  if (impl_->hasContent) t->request.setHeader(QNetworkRequest::ContentTypeHeader, impl_->mimeType);
+  t->verb = QByteArray::fromStdString(method);
+  t->content = impl_->content;
+  t->hasContent = impl_->hasContent;
+  t->ignoreCertificateErrors = !AllowCertificateValidation;
+  t->timeoutSeconds = timeoutSeconds;
+  t->maxBytes = MaxBytes;
+  t->target = std::move(file);
+  impl_->transfers.push_back(t);
 
-  QNetworkReply* reply = nullptr;
-  QByteArray verb = QByteArray::fromStdString(method);
-  if (verb == "GET" && !impl_->hasContent) {
-    reply = impl_->nam->get(request);
-  } else if (verb == "POST") {
-    reply = impl_->nam->post(request, impl_->content);
-  } else if (impl_->hasContent) {
-    reply = impl_->nam->sendCustomRequest(request, verb, impl_->content);
-  } else {
-    reply = impl_->nam->sendCustomRequest(request, verb);
-  }
-
-  new UnderWay(reply);
-
-  auto transfer = std::make_shared<Transfer>();
-  transfer->url = urlText;
-  if (file) {
-    transfer->file = std::make_unique<QSaveFile>(Q(file->NativePath()));
-    transfer->file->setDirectWriteFallback(false);  // never write into the target itself
-  }
-  if (!AllowCertificateValidation) {
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
-  }
-  if (timeoutSeconds > 0) {
-    int ms = static_cast<int>(std::min<int64>(timeoutSeconds, 24LL * 3600) * 1000);
-    QTimer::singleShot(ms, reply, [reply, transfer] {
-      transfer->timedOut = true;
-      reply->abort();
-    });
-  }
-  if (transfer->file) {
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] { SpoolToFile(reply, *transfer); });
-  }
-
-  std::weak_ptr<Impl> weak = impl_;
-  QObject::connect(reply, &QNetworkReply::finished, reply, Platform::Guarded([weak, reply, transfer] {
-    reply->deleteLater();
-    bool replied = !transfer->timedOut && HasHTTPReply(reply);
-    int64 status = replied ? StatusOf(reply) : 0;
-    String content;
-    if (transfer->file) {
-      SpoolToFile(reply, *transfer);
-      if (replied && status == 200) {
-        // An empty body still makes an (empty) file; a file that cannot be written is a failure.
-        bool ok = !transfer->writeFailed &&
-                  (transfer->file->isOpen() || transfer->file->open(QIODevice::WriteOnly)) &&
-                  transfer->file->commit();
-        if (!ok) replied = false;
-      }
-      if (transfer->file->isOpen()) transfer->file->cancelWriting();
-      transfer->file.reset();  // an uncommitted temporary file is removed here
-    } else if (replied) {
-      QByteArray body = reply->readAll();
-      content.assign(body.constData(), static_cast<size_t>(body.size()));
-    }
-    if (!replied) return;
-    auto impl = weak.lock();
-    if (!impl || !impl->owner) return;
-    DispatchDepth depth(impl->dispatching);
-    URLConnection* owner = impl->owner;
-    owner->ContentReceived.Raise(*owner, transfer->url, status, content);
-  }));
+  std::weak_ptr<Impl> weakImpl = impl_;
+  std::weak_ptr<Transfer> weak = t;
+  t->turn = TransferQueue::Queue(
+      [weakImpl, weak] {
+        if (auto running = weak.lock()) Impl::Begin(weakImpl, running);
+      },
+      [weak] {
+        if (auto running = weak.lock()) End(*running);
+      });
 }

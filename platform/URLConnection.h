@@ -1,5 +1,6 @@
 // The platform's HTTP client. Sends return at once; the reply arrives as ContentReceived on the
-// main thread. Only http and https addresses are fetched.
+// main thread. Only http and https addresses are fetched. Every connection shares one network
+// manager, made when the first request starts, and takes its turn in the program's transfer queue.
 #pragma once
 #include "Core.h"
 #include "Event.h"
@@ -14,17 +15,22 @@ class URLConnection {
 
   // False accepts any server certificate.
   bool AllowCertificateValidation = true;
+  // The longest reply body the next requests take, in bytes (-1: no limit). A longer one ends
+  // the transfer as soon as it shows (announced or received) and counts as no reply.
+  int64 MaxBytes = -1;
 
   // Content sent with the next request, with its MIME type as "Content-Type".
   void SetRequestContent(const String& content, const String& mimeType);
 
-  // Starts a request. The time-out (whole seconds, > 0) ends the whole transfer, however far it
-  // got; a transfer that fails or times out raises no event. An address whose scheme is not
-  // http or https is refused: nothing is sent and no event follows.
+  // Queues a request; it is sent when its turn comes. The time-out (whole seconds, > 0) counts
+  // from then and ends the whole transfer, however far it got; a transfer that fails or times out
+  // raises no event. An address whose scheme is not http or https is refused: nothing is sent and
+  // no event follows.
   void Send(const String& method, const String& url, int64 timeoutSeconds);
-  // A GET whose body goes to file: written beside it and put in its place only when a status-200
-  // reply has arrived whole; otherwise the file stays as it was. ContentReceived then carries the
-  // status and an empty content.
+  // A GET whose body goes to file: streamed into a new temporary file in file's folder, which
+  // replaces the name (a link there is replaced, never written through) only when a status-200
+  // reply has arrived whole; otherwise the file stays as it was and the temporary file goes.
+  // ContentReceived then carries the status and an empty content.
   void Send(const String& method, const String& url, std::shared_ptr<FolderItem> file, int64 timeoutSeconds);
 
   // The connection, the address, the HTTP status and the reply's body; raised for every reply
@@ -32,12 +38,13 @@ class URLConnection {
   Event<void(URLConnection&, const String& url, int64 status, const String& content)> ContentReceived;
 
   // Requests sent and not yet ended, over every connection of the program: a request counts
-  // until its reply has been handled (and its event raised) or its connection ended it.
+  // from its turn in the transfer queue until its reply has been handled (and its event raised)
+  // or its connection ended it.
   static int64 RequestsUnderWay();
 
   struct Impl;
 
  private:
-  void Start(const String& method, const String& url, std::shared_ptr<FolderItem> file, int64 timeoutSeconds);
+  void Queue(const String& method, const String& url, std::shared_ptr<FolderItem> file, int64 timeoutSeconds);
   std::shared_ptr<Impl> impl_;
 };

@@ -105,9 +105,9 @@ WindowInfo Info(Window& w);
 MouseCursor CursorOver(Control& c);
 bool IsShown(Control& c);
 
-// Transfers under way in the whole program: requests of the platform's HTTP client and
-// asynchronous child processes (the curl transport). A transfer counts until its events have been
-// raised, or its owner ended it.
+// Transfers under way in the whole program: those waiting their turn in the transfer queue,
+// requests of the platform's HTTP client and asynchronous child processes (the curl transport). A
+// transfer counts until its events have been raised, or its owner ended it.
 int64 TransfersUnderWay();
 // Processes events until no more than `remaining` transfers are under way; false when timeoutMs
 // passed first.

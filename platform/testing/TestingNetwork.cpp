@@ -7,6 +7,7 @@
 
 #include "../QtSupport.h"
 #include "../Shell.h"
+#include "../TransferQueue.h"
 #include "../URLConnection.h"
 #include "Testing.h"
 
@@ -16,7 +17,9 @@ namespace {
 std::optional<QSslConfiguration> configurationBefore;
 }  // namespace
 
-int64 TransfersUnderWay() { return URLConnection::RequestsUnderWay() + Shell::ChildrenRunning(); }
+int64 TransfersUnderWay() {
+  return TransferQueue::Waiting() + URLConnection::RequestsUnderWay() + Shell::ChildrenRunning();
+}
 
 bool WaitForTransfers(int timeoutMs, int64 remaining) {
   return WaitUntil([remaining] { return TransfersUnderWay() <= remaining; }, timeoutMs);

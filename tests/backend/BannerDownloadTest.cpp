@@ -1,6 +1,7 @@
 // Banner images of a newer set downloaded into the ads folder and added to the rotation, against
 // a real local backend, on both transports.
 #include "OnlineTestSupport.h"
+#include "platform/Graphics.h"
 #include "platform/JSONItem.h"
 #include "settings/Settings.h"
 
@@ -148,28 +149,34 @@ TEST_P(Online, FailedDownloadsLeaveTheAdsFolderAsItWas) {
   cut.splitAt = cut.body.size() / 2;
   LocalServer::Response never = Image(Png(40));
   never.mode = LocalServer::Mode::Never;
+  // Longer than the banner rotation would read.
+  LocalServer::Response tooLong = Image("");
+  tooLong.mode = LocalServer::Mode::Endless;
+  tooLong.splitAt = Picture::MaxFileBytes + 1;
   server.Route("GET", "/img/kept.png", Reply("not here", 404));
   server.Route("GET", "/img/kept-cut.png", cut);
   server.Route("GET", "/img/cut.png", cut);
   server.Route("GET", "/img/error.png", Reply("oops", 500));
   server.Route("GET", "/img/never.png", never);
+  server.Route("GET", "/img/too-long.png", tooLong);
   ServeImages(server, {{"good.png", Png(11)}});
   const String nobody = String(Support::kNoBackend) + "/img/nobody.png";
   server.Route("POST", "/backend/launch",
                Reply(R"({"date": 6, "ads": [)" + Ad("kept.png", Img("kept.png")) + "," +
                      Ad("kept-cut.png", Img("kept-cut.png")) + "," + Ad("cut.png", Img("cut.png")) + "," +
                      Ad("error.png", Img("error.png")) + "," + Ad("never.png", Img("never.png")) + "," +
-                     Ad("nobody.png", nobody) + "," + Ad("good.png", Img("good.png")) + "]}"));
+                     Ad("nobody.png", nobody) + "," + Ad("too-long.png", Img("too-long.png")) + "," +
+                     Ad("good.png", Img("good.png")) + "]}"));
   auto w = MainWindow();
   auto before = Listing(AdsDir());  // the reply arrives only through the event loop
-  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 6; }, 15000));
+  ASSERT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/good.png", Png(11)) && ImageRequests() >= 7; }, 15000));
   ASSERT_TRUE(Testing::WaitForTransfers(10000, 1)) << "every transfer but the one that never answers ends";
 
   EXPECT_EQ(kept, Support::ReadFile(AdsDir() + "/kept.png"));
   EXPECT_EQ(keptToo, Support::ReadFile(AdsDir() + "/kept-cut.png"));
-  for (const char* name : {"cut.png", "error.png", "nobody.png", "never.png"})
+  for (const char* name : {"cut.png", "error.png", "nobody.png", "never.png", "too-long.png"})
     EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
-  EXPECT_EQ(7u, w->BannerList().size());
+  EXPECT_EQ(8u, w->BannerList().size());
 
   // Once the window is gone, so is the download still waiting, with whatever it had begun.
   w->Close();

@@ -78,6 +78,34 @@ TEST_P(Online, NewerSetsReplaceTheStoredOne) {
   }
 }
 
+// A banner set past 4 MB counts as no reply: nothing is stored and DownloadAdInfo stays silent.
+// Just under it, the set is taken (on the platform client: curl hands a reply that long over in
+// pieces, none of them a whole set).
+TEST_P(Online, ALaunchReplyPastFourMegabytesIsNoReply) {
+  const bool curl = String(GetParam()) == kCurl;
+  struct Case {
+    size_t size;
+    bool taken;
+  } cases[] = {{(size_t{4} << 20) + 1, false}, {(size_t{4} << 20) - 1024, !curl}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const String head = R"({"date": 6, "ads": [], "pad": ")", tail = "\"}";
+    LocalServer::Response reply = Reply(head + String(c.size - head.size() - tail.size(), 'p') + tail);
+    reply.contentType = "application/json; charset=utf-8";
+    server.Route("POST", "/backend/launch", reply);
+    auto settings = std::make_shared<Settings>();
+    settings->Banners = JSONItem::Parse(kStored);
+    const size_t before = Seen("POST", "/backend/launch");
+    int raised = 0;
+    auto socket = std::make_shared<API::AdsSocket>(settings);
+    socket->DownloadAdInfo.AddHandler([&](API::AdsSocket&) { ++raised; });
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));
+    EXPECT_EQ(before + 1, Seen("POST", "/backend/launch"));
+    EXPECT_EQ(c.taken ? 1 : 0, raised);
+    EXPECT_EQ(c.taken ? 6 : 5, settings->Banners->Value("date").IntegerValue());
+  }
+}
+
 TEST_P(Online, NewerSetIsSavedWhenTheWindowCloses) {
   StoreBannerSet(5, "[]");
   const String reply = R"({"date": 6, "ads": [], "note": "from the backend"})";

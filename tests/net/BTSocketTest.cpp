@@ -181,7 +181,7 @@ TEST_F(URLConnectionTest, OnlyHttpAndHttpsAddressesAreFetched) {
     connection.ContentReceived.AddHandler(
         [&](URLConnection&, const String&, int64, const String& content) { contents.push_back(content); });
     connection.Send("GET", c.url, 5);
-    EXPECT_EQ(URLConnection::RequestsUnderWay(), c.fetched ? 1 : 0) << "a request started";
+    EXPECT_EQ(Testing::TransfersUnderWay(), c.fetched ? 1 : 0) << "a request is under way (queued for its turn)";
     ASSERT_TRUE(Testing::WaitForTransfers(5000));
     EXPECT_EQ(server.RequestCount(), before + (c.fetched ? 1 : 0));
     EXPECT_EQ(contents, c.fetched ? std::vector<String>{"served"} : std::vector<String>{});

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,19 @@ struct LocalServer::Impl {
   bool stopping = false;
   std::map<std::pair<String, String>, Handler> routes;
   std::vector<Request> requests;
+  std::atomic<size_t> atOnce{0}, mostAtOnce{0}, streamed{0}, streamsEnded{0};
+
+  // Counts a request as being answered while it lives.
+  struct Answering {
+    Impl& impl;
+    explicit Answering(Impl& i) : impl(i) {
+      size_t now = ++impl.atOnce;
+      size_t most = impl.mostAtOnce.load();
+      while (now > most && !impl.mostAtOnce.compare_exchange_weak(most, now)) {
+      }
+    }
+    ~Answering() { --impl.atOnce; }
+  };
 
   // Sleeps up to ms, cut short by Stop(). Answers false when stopping.
   bool Wait(int ms) {
@@ -36,6 +50,7 @@ struct LocalServer::Impl {
   }
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
+    Answering answering(*this);
     Request r;
     r.method = req.method;
     r.path = req.path;
@@ -94,6 +109,26 @@ struct LocalServer::Impl {
                                    }
                                    return true;
                                  });
+        break;
+      }
+      case Mode::Endless: {
+        constexpr size_t kMost = size_t{1} << 30;
+        auto block = std::make_shared<String>(answer.body.empty() ? String(64 * 1024, 'x') : answer.body);
+        auto more = [this, block](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (offset >= kMost || !Wait(0)) return false;
+          size_t n = std::min(length, block->size());
+          if (!sink.write(block->data(), n)) return false;
+          streamed += n;
+          return true;
+        };
+        auto ended = [this](bool) { ++streamsEnded; };
+        if (answer.splitAt > 0) {
+          res.set_content_provider(answer.splitAt, answer.contentType, more, ended);
+        } else {
+          res.set_chunked_content_provider(
+              answer.contentType,
+              [more](size_t offset, httplib::DataSink& sink) mutable { return more(offset, SIZE_MAX, sink); }, ended);
+        }
         break;
       }
     }
@@ -172,6 +207,10 @@ size_t LocalServer::RequestCount() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->requests.size();
 }
+
+size_t LocalServer::MostAtOnce() const { return impl_->mostAtOnce; }
+size_t LocalServer::StreamedBytes() const { return impl_->streamed; }
+size_t LocalServer::StreamsEnded() const { return impl_->streamsEnded; }
 
 bool MakeSelfSignedCertificate(const String& dir, String& certFile, String& keyFile) {
   std::filesystem::create_directories(dir);

@@ -26,6 +26,9 @@ class LocalServer {
     Never,      // hold the request until Stop() (or 20 s), answer nothing
     CutShort,   // announce the whole length, send splitAt bytes, close
     TwoPieces,  // send splitAt bytes, wait delayMs, send the rest
+    // The body (64 KiB of "x" when empty) over and over, until the client stops reading or goes,
+    // Stop(), or 1 GiB: chunked, or announcing a length of splitAt bytes when splitAt > 0.
+    Endless,
   };
 
   struct Response {
@@ -70,6 +73,13 @@ class LocalServer {
 
   std::vector<Request> Requests() const;
   size_t RequestCount() const;
+  // The most requests answered at one time so far (each from its arrival to its handler's end,
+  // delays included).
+  size_t MostAtOnce() const;
+  // The body bytes sent by Endless answers so far, and how many of them have ended (sent in full,
+  // or cut off by the client or a failed write).
+  size_t StreamedBytes() const;
+  size_t StreamsEnded() const;
 
   struct Impl;
 

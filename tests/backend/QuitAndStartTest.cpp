@@ -1,0 +1,105 @@
+// What downloads leave behind: nothing once the program has quit, and nothing of an earlier run
+// after the next start.
+#include <unistd.h>
+
+#include <functional>
+
+#include "OnlineTestSupport.h"
+#include "platform/Timer.h"
+#include "settings/Settings.h"
+
+using namespace OnlineTest;
+using BackendTest::AdsDir;
+
+namespace {
+
+// The live processes below this one (at any depth) named name.
+std::vector<int> DescendantsNamed(const String& name) {
+  struct Process {
+    int pid, parent;
+    String name;
+  };
+  std::vector<Process> all;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    String id = e.path().filename().string();
+    if (id.find_first_not_of("0123456789") != String::npos) continue;
+    String stat = Support::ReadFile("/proc/" + id + "/stat");
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == String::npos || close == String::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z') continue;
+    all.push_back({std::stoi(id), std::atoi(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)});
+  }
+  std::vector<int> below{::getpid()}, found;
+  for (size_t i = 0; i < below.size(); ++i) {
+    for (const auto& p : all) {
+      if (p.parent != below[i]) continue;
+      below.push_back(p.pid);
+      if (p.name == name) found.push_back(p.pid);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// The program quits while an image is half downloaded: by the end of its run the transfer has
+// ended, with its child process and its temporary file.
+TEST_P(Online, QuitEndsARunningDownload) {
+  StoreBannerSet(5, "[]");
+  LocalServer::Response slow = Image(String(300000, 'x'));
+  slow.mode = LocalServer::Mode::TwoPieces;
+  slow.splitAt = 100000;
+  slow.delayMs = 20000;
+  server.Route("GET", "/img/slow.png", slow);
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("slow.png", Img("slow.png")) + "]}"));
+  Seams::Current().callLater = nullptr;  // real timers: this is a real run of the event loop
+
+  auto app = App();
+  std::vector<String> atOpen;
+  std::vector<int> children;
+  bool downloading = false;
+  int polls = 300;
+  std::function<void()> poll = [&] {
+    // Under way: a file beside the images has appeared (and, on curl, curl runs).
+    auto names = Listing(AdsDir());
+    bool written = std::any_of(names.begin(), names.end(), [&](const String& n) {
+      return std::find(atOpen.begin(), atOpen.end(), n) == atOpen.end();
+    });
+    children = DescendantsNamed("curl");
+    downloading = written && (String(GetParam()) != kCurl || !children.empty());
+    if (downloading || --polls <= 0) {
+      app->Quit(0);
+    } else {
+      Timer::CallLater(50, poll);
+    }
+  };
+  int code = app->Run([&] {
+    MainWindow();
+    atOpen = Listing(AdsDir());
+    Timer::CallLater(50, poll);
+  });
+
+  EXPECT_EQ(0, code);
+  ASSERT_TRUE(downloading) << "the download never got under way";
+  EXPECT_EQ(atOpen, Listing(AdsDir())) << "the half-written image is left behind";
+  EXPECT_TRUE(DescendantsNamed("curl").empty()) << "curl goes on after the run";
+}
+
+// Hidden temporary download files of an earlier run go at the next start; every other name,
+// however close, stays.
+TEST(LeftoverDownloads, GoAtTheNextStartAndNothingElseDoes) {
+  Support::StartApplication();
+  const std::vector<String> leftovers = {".net-a.png.AbC123", ".x.000000", ".a b.png.zZ9yY8"};
+  const std::vector<String> others = {"net-a.png",           ".net-a.png.AbC12", "net-a.png.AbC123",
+                                      ".net-a.png.AbC12!",   ".net-a.png.AbC1234", ".net-a.png",
+                                      ".net-a.png-AbC123",   "..AbC123"};
+  for (const auto& name : leftovers) Support::WriteFile(AdsDir() + "/" + name, "part");
+  for (const auto& name : others) Support::WriteFile(AdsDir() + "/" + name, "mine");
+  std::filesystem::create_directories(AdsDir() + "/.folder.AbC123");
+
+  Settings settings;
+
+  for (const auto& name : leftovers) EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
+  for (const auto& name : others) EXPECT_EQ("mine", Support::ReadFile(AdsDir() + "/" + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(AdsDir() + "/.folder.AbC123"));
+}

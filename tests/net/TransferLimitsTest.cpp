@@ -1,0 +1,290 @@
+// What a hostile server cannot do to either transport: run the program out of threads, open
+// files or child processes, write through a link, or fill the disk and memory; and what the
+// program leaves behind when it dies.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "NetTest.h"
+#include "platform/Graphics.h"
+#include "platform/TransferQueue.h"
+
+extern char** environ;
+
+using Support::LocalServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+int EntriesIn(const String& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+}
+int Threads() { return EntriesIn("/proc/self/task"); }
+int OpenFiles() { return EntriesIn("/proc/self/fd"); }
+
+struct ProcessInfo {
+  int pid = 0, parent = 0;
+  String name;
+  bool zombie = false;
+};
+
+std::vector<ProcessInfo> Processes() {
+  std::vector<ProcessInfo> all;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    String id = e.path().filename().string();
+    if (id.find_first_not_of("0123456789") != String::npos) continue;
+    String stat = Support::ReadFile("/proc/" + id + "/stat");
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == String::npos || close == String::npos || close + 4 >= stat.size()) continue;
+    ProcessInfo p;
+    p.pid = std::stoi(id);
+    p.name = stat.substr(open + 1, close - open - 1);
+    p.zombie = stat[close + 2] == 'Z';
+    p.parent = std::atoi(stat.c_str() + close + 4);
+    all.push_back(p);
+  }
+  return all;
+}
+
+// The live processes named name below pid, at any depth.
+std::vector<int> DescendantsNamed(int pid, const String& name) {
+  auto all = Processes();
+  std::vector<int> below{pid}, found;
+  for (size_t i = 0; i < below.size(); ++i) {
+    for (const auto& p : all) {
+      if (p.parent != below[i] || p.zombie) continue;
+      below.push_back(p.pid);
+      if (p.name == name) found.push_back(p.pid);
+    }
+  }
+  return found;
+}
+
+bool Alive(int pid) {
+  for (const auto& p : Processes())
+    if (p.pid == pid) return !p.zombie;
+  return false;
+}
+
+}  // namespace
+
+TEST(TransferQueueTest, AFewRunAtOnceAndTheRestStartInOrder) {
+  std::vector<int> started, stopped;
+  std::vector<std::shared_ptr<TransferQueue::Turn>> turns;
+  const int count = TransferQueue::kMaxRunning + 3;
+  for (int i = 0; i < count; ++i)
+    turns.push_back(TransferQueue::Queue([&, i] { started.push_back(i); }, [&, i] { stopped.push_back(i); }));
+  EXPECT_TRUE(started.empty()) << "a transfer starts through the event loop, never inside the call";
+  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(TransferQueue::kMaxRunning); }, 3000));
+  Testing::ProcessEvents(50);
+  EXPECT_EQ(TransferQueue::Running(), TransferQueue::kMaxRunning);
+
+  turns[count - 2].reset();  // a waiting one given up never starts
+  turns[1].reset();          // a running one that ends lets the next one start
+  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(TransferQueue::kMaxRunning) + 1; }, 3000));
+  Testing::ProcessEvents(50);
+  std::vector<int> expected;
+  for (int i = 0; i <= TransferQueue::kMaxRunning; ++i) expected.push_back(i);
+  EXPECT_EQ(started, expected);
+
+  TransferQueue::EndAll();  // quit: the running ones are stopped, the waiting one is dropped
+  std::vector<int> stoppedExpected;
+  for (int i = 0; i <= TransferQueue::kMaxRunning; ++i)
+    if (i != 1) stoppedExpected.push_back(i);
+  EXPECT_EQ(stopped, stoppedExpected);
+  Testing::ProcessEvents(50);
+  EXPECT_EQ(started.size(), size_t(TransferQueue::kMaxRunning) + 1);
+  EXPECT_EQ(TransferQueue::Running(), 0);
+  EXPECT_EQ(TransferQueue::Waiting(), 0);
+}
+
+// One run of each case per transport.
+class TransferTest : public NetTest::ServerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    NetTest::ServerTest::SetUp();
+    Seams::Current().systemVersion = GetParam();
+    dir = Support::TempDir() + "/ads";
+    fs::create_directories(dir);
+  }
+  bool Curl() const { return String(GetParam()) == "10.11.6"; }
+  String dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, ::testing::Values("10.11.6", "10.15.7"),
+                         [](const auto& p) { return String(p.param) == "10.11.6" ? "curl" : "platform"; });
+
+// Hundreds of downloads at once: every one arrives, never more than a few connections are open at
+// a time, and the program does not grow a thread or a handful of open files per request.
+TEST_P(TransferTest, HundredsOfDownloadsTakeTurns) {
+  constexpr int kCount = 300;
+  server.Route("GET", "/img", LocalServer::Response::With(200, "image", LocalServer::Mode::Delay, 5));
+  const int threadsBefore = Threads(), filesBefore = OpenFiles();
+  std::vector<std::unique_ptr<NetTest::RecordingSocket>> sockets;
+  for (int i = 0; i < kCount; ++i) {
+    sockets.push_back(std::make_unique<NetTest::RecordingSocket>());
+    sockets.back()->Get(server.BaseURL() + "/img?n=" + std::to_string(i),
+                        std::make_shared<FolderItem>(dir + "/" + std::to_string(i) + ".png"), 60);
+  }
+  int mostThreads = 0, mostFiles = 0;
+  bool all = Testing::WaitUntil(
+      [&] {
+        mostThreads = std::max(mostThreads, Threads());
+        mostFiles = std::max(mostFiles, OpenFiles());
+        return EntriesIn(dir) == kCount && server.RequestCount() == size_t(kCount);
+      },
+      90000);
+  Testing::ProcessEvents(200);
+  EXPECT_TRUE(all) << EntriesIn(dir) << " files, " << server.RequestCount() << " requests";
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(Support::ReadFile(dir + "/" + std::to_string(i) + ".png"), "image") << i;
+  EXPECT_EQ(EntriesIn(dir), kCount) << "no temporary file is left";
+  EXPECT_LE(server.MostAtOnce(), size_t(TransferQueue::kMaxRunning));
+  EXPECT_LT(mostThreads - threadsBefore, 12);
+  EXPECT_LT(mostFiles - filesBefore, 8 * TransferQueue::kMaxRunning);
+}
+
+// A link in the folder under the target's name is replaced by the image; neither the file it
+// points to nor, for a dangling one, its missing target is written.
+TEST_P(TransferTest, ADownloadReplacesALinkAndNeverWritesThroughIt) {
+  server.Route("GET", "/img", LocalServer::Response::With(200, "image"));
+  const String victim = Support::TempDir() + "/victim.txt", nowhere = Support::TempDir() + "/nowhere.txt";
+  Support::WriteFile(victim, "victim");
+  fs::create_symlink(victim, dir + "/net-a.png");
+  fs::create_symlink(nowhere, dir + "/net-b.png");
+  NetTest::RecordingSocket a, b;
+  a.Get(server.BaseURL() + "/img", std::make_shared<FolderItem>(dir + "/net-a.png"), 10);
+  b.Get(server.BaseURL() + "/img", std::make_shared<FolderItem>(dir + "/net-b.png"), 10);
+  auto placed = [&](const String& name) {
+    return !fs::is_symlink(dir + "/" + name) && Support::ReadFile(dir + "/" + name) == "image";
+  };
+  EXPECT_TRUE(Testing::WaitUntil([&] { return placed("net-a.png") && placed("net-b.png"); }, 10000));
+  Testing::ProcessEvents(100);
+  EXPECT_EQ(Support::ReadFile(victim), "victim");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  EXPECT_EQ(NetTest::FilesIn(dir), (std::vector<String>{"net-a.png", "net-b.png"}));
+}
+
+// A body streams to the disk up to the picture reader's limit and no further: one of exactly that
+// length is kept; a longer one, announced or not, and one without end are cut there (not by the
+// time-out) and leave nothing behind.
+TEST_P(TransferTest, ABodyPastThePictureLimitIsCutAndNotKept) {
+  constexpr size_t kLimit = Picture::MaxFileBytes;
+  struct Case {
+    const char* name;
+    size_t announced;  // 0: chunked, without end
+    const char* type;  // the test server compresses text for a client that accepts it
+    bool kept;
+  } cases[] = {{"exactly the limit", kLimit, "image/png", true},
+               {"one byte more", kLimit + 1, "image/png", false},
+               {"announced 2 GiB", size_t{2} << 30, "image/png", false},
+               {"without end", 0, "image/png", false},
+               {"text without end (compressed for a client that asks)", 0, "text/plain", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServer::Response big = LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
+    big.contentType = c.type;
+    server.Route("GET", "/big", big);
+    Support::WriteFile(dir + "/big.png", "old");
+    const size_t endedBefore = server.StreamsEnded(), streamedBefore = server.StreamedBytes();
+    NetTest::RecordingSocket socket;
+    socket.MaxReplyBytes = Picture::MaxFileBytes;
+    socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
+    auto settled = [&] {
+      return server.StreamsEnded() > endedBefore && NetTest::FilesIn(dir).size() == 1 &&
+             (!c.kept || fs::file_size(dir + "/big.png") == kLimit);
+    };
+    EXPECT_TRUE(Testing::WaitUntil(settled, 40000)) << "the transfer did not end well before its time-out";
+    Testing::ProcessEvents(200);
+    EXPECT_EQ(fs::file_size(dir + "/big.png"), c.kept ? kLimit : 3u);
+    EXPECT_EQ(NetTest::FilesIn(dir), std::vector<String>{"big.png"}) << "no temporary file is left";
+    // What went out beyond the limit is what sat in the socket buffers when the transfer ended.
+    EXPECT_LT(server.StreamedBytes() - streamedBefore, kLimit + (size_t{24} << 20));
+  }
+}
+
+// A reply held in memory (not bound for a file) past its limit is no reply either.
+TEST_P(TransferTest, AReplyPastItsLimitIsNoReply) {
+  server.Route("GET", "/long", LocalServer::Response::With(200, String(5000, 'x')));
+  server.Route("GET", "/short", LocalServer::Response::With(200, String(4000, 'x')));
+  NetTest::RecordingSocket longer, shorter;
+  longer.MaxReplyBytes = shorter.MaxReplyBytes = 4500;
+  longer.Get(server.BaseURL() + "/long", 10);
+  shorter.Get(server.BaseURL() + "/short", 10);
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
+  ASSERT_EQ(server.RequestCount(), 2u);
+  ASSERT_FALSE(shorter.replies.empty());
+  EXPECT_EQ(shorter.replies.front(), std::make_pair(int64{200}, String(4000, 'x')));
+  for (const auto& reply : longer.replies) EXPECT_LT(reply.second.size(), 4500u);
+  if (!Curl()) {
+    EXPECT_TRUE(longer.replies.empty());
+  }
+}
+
+// The child program of the next test: a curl download that never ends, run through the transport
+// by a process that the test then kills.
+TEST(CurlChildProgram, DISABLED_DownloadsUntilKilled) {
+  const char* url = std::getenv("VORLYN_TEST_CHILD_URL");
+  const char* target = std::getenv("VORLYN_TEST_CHILD_TARGET");
+  if (!url || !target) GTEST_SKIP() << "run by CurlChild.EndsWhenTheProgramIsKilled";
+  CurlRequest request;
+  request.SendAsync("GET", url, nullptr, 60, std::make_shared<FolderItem>(target));
+  Testing::WaitUntil([] { return false; }, 30000);
+}
+
+// A program killed outright (no quit, no destructors) takes its curl child with it.
+class CurlChild : public NetTest::ServerTest {};
+
+TEST_F(CurlChild, EndsWhenTheProgramIsKilled) {
+  server.Route("GET", "/slow",
+               LocalServer::Response::With(200, String(200000, 'x'), LocalServer::Mode::TwoPieces, 20000, 1000));
+  const String target = Support::TempDir() + "/ads/slow.png";
+  fs::create_directories(Support::TempDir() + "/ads");
+
+  // This test program runs the child program above, outside any sharding of this run.
+  std::vector<String> env;
+  for (char** e = environ; *e; ++e)
+    if (String(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  env.push_back("VORLYN_TEST_CHILD_URL=" + server.BaseURL() + "/slow");
+  env.push_back("VORLYN_TEST_CHILD_TARGET=" + target);
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  String self = fs::read_symlink("/proc/self/exe").string();
+  String filter = "--gtest_filter=CurlChildProgram.DISABLED_DownloadsUntilKilled";
+  String disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  ASSERT_EQ(0, spawned);
+
+  std::vector<int> curls;
+  bool running = Testing::WaitUntil(
+      [&] {
+        curls = DescendantsNamed(child, "curl");
+        return !curls.empty() && server.RequestCount() > 0;
+      },
+      20000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(running) << "the child program never started curl";
+  bool ended = Testing::WaitUntil(
+      [&] { return std::none_of(curls.begin(), curls.end(), [](int pid) { return Alive(pid); }); }, 5000);
+  for (int pid : curls)
+    if (Alive(pid)) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended) << "curl outlived the program that started it";
+}

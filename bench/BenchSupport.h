@@ -33,16 +33,6 @@ using Support::WriteTaggedMp3;
 
 inline String Fixture(const String& name) { return String(VORLYN_FIXTURES) + "/" + name; }
 
-// Resident set figures of this process, in kB: "VmRSS" (now) or "VmHWM" (peak).
-inline long ProcStatusKB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  String line;
-  const String key = String(field) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  return -1;
-}
-
 // Offscreen Qt; everything the program writes goes to a temporary folder, never the user's.
 inline void SetUp(int& argc, char** argv) {
   Testing::InitApplication(argc, argv);

@@ -1,58 +1,96 @@
-// Taking 2,000 dropped files through a real drop on the list (tags read, rows rebuilt and laid
-// out) against the floor: a bare loop of TagLib's file reference over the same files, which is
-// what any program must at least do to read their tags. The floor uses no code of ours.
+// Taking 2,000 files dropped by a real X11 drag from another program (this one) on the real
+// window under Xvfb, from the drop until the rows are painted, against the floor: a bare loop of
+// TagLib's file reference over the same files, which is what any program must at least do to read
+// their tags. The floor uses no code of ours. Each drop goes to a freshly started program, as a
+// person's first drop does; processor time is the program's (all its threads), wall time is
+// until the list's first row changes on the X server.
+// Options: --program=PATH measures another build of the program.
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <time.h>
 
-#include "BenchSupport.h"
-#include "mainwindow/MainWindow.h"
-#include "playlist/TrackItem.h"
+#include <cstdio>
+#include <filesystem>
+
+#include "BenchReport.h"
+#include "support/RealWindow.h"
 
 namespace {
 
-constexpr int kFiles = 2000;
-constexpr int kRepetitions = 5;
+using namespace realwindow;
 
-std::shared_ptr<class MainWindow> g_window;
+constexpr int kFiles = 2000;
+constexpr double kGoal = 1.15;
+
+String g_program = VORLYN_DEV_EXECUTABLE;
+std::unique_ptr<XServer> g_x;
+String g_dir;
 std::vector<String> g_paths;
-std::vector<String> g_uris;  // what the drag source offers, made before the drag
+String g_list;  // what the drag offers, made before the drag
+std::vector<double> g_dropWall, g_dropCpu, g_floorWall, g_floorCpu;
 
 void Build() {
   const char* const fixtures[] = {"tagged.mp3", "tagged.mp4", "tagged.m4a", "id3.wav",
                                   "tagged.aif", "tagged.aiff", "tagged.ogg"};
-  const String dir = bench::TempDir() + "/intake";
-  std::filesystem::create_directories(dir);
+  char tmpl[] = "/tmp/vorlyn-intake-XXXXXX";
+  g_dir = ::mkdtemp(tmpl);
   for (int i = 0; i < kFiles; ++i) {
     const String fixture = fixtures[i % 7];
-    const String target = dir + "/" + std::to_string(i) + "-" + fixture;
-    std::filesystem::copy_file(bench::Fixture(fixture), target);
+    const String target = g_dir + "/" + std::to_string(i) + "-" + fixture;
+    std::filesystem::copy_file(String(VORLYN_FIXTURES) + "/" + fixture, target);
     g_paths.push_back(target);
   }
-  g_uris = Testing::FileURIs(g_paths);
-  g_window = MainWindow();
-  Testing::ProcessEvents();
+  g_list = UriList(g_paths);
 }
 
-void BM_DropFiles(benchmark::State& state) {
-  auto list = g_window->ItemsListbox();
-  auto clear = g_window->ClearButton();
+double ProcessCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void BM_XDropFiles(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    g_window->ClearButton_Action(*clear);
-    Testing::ProcessEvents();
-    state.ResumeTiming();
-    Testing::DropURIs(*list, g_uris);
-    Testing::ProcessEvents();  // the rows on screen
+    XClient x(g_x->Display());
+    x.Listen();
+    Process program(g_program, {}, g_x->Display(), bench::QuietHome());
+    const unsigned long w = x.WaitMapped(program.Pid(), 600, 30000, nullptr);
+    if (!w) {
+      state.SkipWithError("the window did not show");
+      break;
+    }
+    program.WaitIdle(300, 15000);
+    const bench::ListArea list(x.Width(w), x.Height(w));
+    const auto empty = x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH);
+    Clock::time_point t0;
+    double c0 = 0;
+    const bool painted = x.Drag(
+        w, list.dropX, list.dropY, g_list,
+        [&] {
+          c0 = program.CpuMs();
+          t0 = Clock::now();
+        },
+        [&] { return x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH) != empty; }, 60000);
+    const auto t1 = Clock::now();
+    const double c1 = program.CpuMs();
+    if (!painted) {
+      state.SkipWithError("the rows were not painted");
+      break;
+    }
+    state.SetIterationTime(Ms(t1 - t0) / 1e3);
+    g_dropWall.push_back(Ms(t1 - t0));
+    g_dropCpu.push_back(c1 - c0);
   }
-  if (g_window->Items().size() != static_cast<size_t>(kFiles)) state.SkipWithError("not every file was taken");
   state.counters["files"] = kFiles;
 }
-BENCHMARK(BM_DropFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(kRepetitions);
+BENCHMARK(BM_XDropFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15);
 
 void BM_BareTagLib(benchmark::State& state) {
   std::vector<std::pair<String, String>> texts;
   texts.reserve(kFiles);
   for (auto _ : state) {
+    const double c0 = ProcessCpuMs();
+    const auto t0 = Clock::now();
     texts.clear();
     for (const String& path : g_paths) {
       TagLib::FileRef ref(path.c_str(), false);
@@ -60,19 +98,40 @@ void BM_BareTagLib(benchmark::State& state) {
         texts.emplace_back(tag->artist().to8Bit(true), tag->title().to8Bit(true));
     }
     benchmark::DoNotOptimize(texts.data());
+    const auto t1 = Clock::now();
+    state.SetIterationTime(Ms(t1 - t0) / 1e3);
+    g_floorWall.push_back(Ms(t1 - t0));
+    g_floorCpu.push_back(ProcessCpuMs() - c0);
   }
   if (texts.size() != static_cast<size_t>(kFiles)) state.SkipWithError("not every file was read");
   state.counters["files"] = kFiles;
 }
-BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(kRepetitions);
+BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args = bench::TakeProgramOption(argc, argv, g_program);
   // The repetitions of both run in turns, so that a change in the machine's load lands on both.
-  std::vector<char*> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave);
   int count = static_cast<int>(args.size());
-  return bench::Run(count, args.data(), Build, "BM_DropFiles", "BM_BareTagLib", 1.15, [] { g_window.reset(); });
+  benchmark::Initialize(&count, args.data());
+  g_x = std::make_unique<XServer>();
+  if (!g_x->Ok()) {
+    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
+    return 1;
+  }
+  Build();
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("program: %s\n", g_program.c_str());
+  bench::PrintRatio("intake of 2000 files, real X11 drag to rows painted / bare TagLib loop, wall", g_dropWall,
+                    g_floorWall, kGoal);
+  bench::PrintRatio("intake of 2000 files, real X11 drag to rows painted / bare TagLib loop, CPU", g_dropCpu,
+                    g_floorCpu, kGoal);
+  benchmark::Shutdown();
+  g_x.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+  return 0;
 }

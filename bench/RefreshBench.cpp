@@ -1,8 +1,7 @@
 // Rebuilding the rows of 100,000 tracks with filters, numbering and doubles on, against a plain
-// loop that builds the same rows; adding 200 files to that list; and what a window listing the
-// tracks holds in memory.
-#include <malloc.h>
-
+// loop that builds the same rows; adding 200 files to that list. What a window listing 100,000
+// tracks holds in memory is measured on the real window, dropped in one real drag
+// (WindowMemoryBench): in this process the drops' own test data would count with it.
 #include <random>
 #include <string_view>
 
@@ -19,7 +18,6 @@ constexpr int kDistinctFiles = 2000;
 constexpr int kAdded = 200;
 constexpr double kRebuildGoal = 3.0;      // at most this many times the floor
 constexpr double kAddGoalMs = 100;        // 200 files added to 100,000 rows, under this
-constexpr double kMemoryGoalMB = 100;     // a window listing 100,000 tracks, under this
 
 const std::vector<String> kWordFilters = {
     "(Remastered)", "(Live)", "feat.", "ft.", "[Explicit]", "(Radio Edit)", "(Remix)", "(Demo)",
@@ -151,7 +149,6 @@ struct World {
   std::vector<Track> tracks;  // what the items hold, for the floor
   plain::Options options;     // the settings, as the floor reads them
   std::vector<String> added;  // the files of one more drop
-  long rssEmptyKB = 0, rssFullKB = 0, hwmEmptyKB = 0, hwmFullKB = 0, liveEmptyKB = 0, liveFullKB = 0;
 };
 
 World& TheWorld() {
@@ -175,13 +172,8 @@ void Build() {
   auto drop = std::make_unique<std::vector<String>>();
   for (int f : order) drop->push_back(files[f]);
 
-  // The memory figures leave out the bench's own data: only the window and the drop are counted.
   world.w = MainWindow();
   Testing::ProcessEvents();
-  world.rssEmptyKB = bench::ProcStatusKB("VmRSS");
-  world.hwmEmptyKB = bench::ProcStatusKB("VmHWM");
-  malloc_trim(0);
-  world.liveEmptyKB = bench::ProcStatusKB("VmRSS");
   auto s = world.w->SettingsRecord();
   s->UseFilters = true;
   s->AddIndexNumbers = true;
@@ -192,11 +184,6 @@ void Build() {
   world.options = {true, true, true, true, kWordFilters, kSongFilters};
   Testing::DropFiles(*world.w->ItemsListbox(), *drop);
   Testing::ProcessEvents();
-  world.rssFullKB = bench::ProcStatusKB("VmRSS");
-  world.hwmFullKB = bench::ProcStatusKB("VmHWM");
-  // What the window holds once the drop's own buffers are given back.
-  malloc_trim(0);
-  world.liveFullKB = bench::ProcStatusKB("VmRSS");
   drop.reset();
   for (int f : order) world.tracks.push_back(distinct[f]);
   for (int i = 0; i < kAdded; ++i) world.added.push_back(files[(i * 7) % kDistinctFiles]);
@@ -256,12 +243,6 @@ int main(int argc, char** argv) {
   return bench::Run(argc, argv, Build, "BM_RefreshListbox", "BM_FloorRows", kRebuildGoal, [] {
     auto& world = TheWorld();
     bench::PrintLimit(*bench::g_reporter, "BM_Add200To100000", kAddGoalMs);
-    const double rss = (world.rssFullKB - world.rssEmptyKB) / 1024.0;
-    std::printf(
-        "MEMORY window with %d tracks vs empty window: VmRSS +%.1f MB (goal: under %.0f MB) %s; peak VmHWM "
-        "+%.1f MB, held after malloc_trim +%.1f MB\n",
-        kTracks, rss, kMemoryGoalMB, rss < kMemoryGoalMB ? "met" : "NOT MET",
-        (world.hwmFullKB - world.hwmEmptyKB) / 1024.0, (world.liveFullKB - world.liveEmptyKB) / 1024.0);
     world.w.reset();
   });
 }

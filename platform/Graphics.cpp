@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -26,6 +27,21 @@ struct Picture::Impl {
   QImage image;
   std::unique_ptr<QPainter> painter;
   std::unique_ptr<::Graphics> graphics;
+  // A built-in picture is decoded when first drawn or read, not when opened: the window's
+  // pictures are opened while it is built, and their decoding would hold up its first showing.
+  QByteArray pending;  // the file's bytes, until then
+  QSize pendingSize;
+
+  QImage& Decoded() {
+    if (!pending.isEmpty()) {
+      QImage img = QImage::fromData(pending);
+      pending.clear();
+      image = img.isNull() ? QImage(pendingSize, QImage::Format_ARGB32_Premultiplied)
+                           : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      if (img.isNull()) image.fill(Qt::transparent);
+    }
+    return image;
+  }
 };
 
 Picture::Picture(int width, int height) : impl_(std::make_unique<Impl>()) {
@@ -44,9 +60,20 @@ Picture::~Picture() {
 
 std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
   String root = Seams::Current().resourcesRoot.empty() ? String(":") : Seams::Current().resourcesRoot;
-  QImage img(QString::fromStdString(root + "/images/" + name + ".png"));
-  if (img.isNull()) return nullptr;
-  return std::make_shared<Picture>(img);
+  QFile file(QString::fromStdString(root + "/images/" + name + ".png"));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  QByteArray bytes = file.readAll();
+  // Only the header is read here.
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  if (!reader.canRead()) return nullptr;
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return nullptr;
+  auto pic = std::make_shared<Picture>(1, 1);
+  pic->impl_->image = QImage();
+  pic->impl_->pending = std::move(bytes);
+  pic->impl_->pendingSize = size;
+  return pic;
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
@@ -63,17 +90,17 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   return std::make_shared<Picture>(img);
 }
 
-int Picture::Width() const { return impl_->image.width(); }
-int Picture::Height() const { return impl_->image.height(); }
+int Picture::Width() const { return impl_->pending.isEmpty() ? impl_->image.width() : impl_->pendingSize.width(); }
+int Picture::Height() const { return impl_->pending.isEmpty() ? impl_->image.height() : impl_->pendingSize.height(); }
 
 Color Picture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
-  return impl_->image.pixel(x, y) & 0xFFFFFF;
+  return impl_->Decoded().pixel(x, y) & 0xFFFFFF;
 }
 
 Graphics& Picture::Graphics() {
   if (!impl_->graphics) {
-    impl_->painter = std::make_unique<QPainter>(&impl_->image);
+    impl_->painter = std::make_unique<QPainter>(&impl_->Decoded());
     impl_->graphics = std::make_unique<::Graphics>(*impl_->painter, Width(), Height());
   }
   return *impl_->graphics;
@@ -81,7 +108,7 @@ Graphics& Picture::Graphics() {
 
 QImage& Picture::Image() {
   if (impl_->painter) impl_->painter->end(), impl_->graphics.reset(), impl_->painter.reset();
-  return impl_->image;
+  return impl_->Decoded();
 }
 
 Graphics::Graphics(QPainter& painter, double width, double height)

@@ -3,10 +3,12 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -16,7 +18,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <optional>
 
@@ -28,19 +29,95 @@
 // ---------------------------------------------------------------------------------------------
 // DragItem
 
-DragItem::DragItem(std::vector<std::shared_ptr<::FolderItem>> items) : items_(std::move(items)) {}
+namespace {
 
-bool DragItem::FolderItemAvailable() const { return index_ < items_.size() && items_[index_] != nullptr; }
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::shared_ptr<::FolderItem> DragItem::FolderItem() const {
-  return index_ < items_.size() ? items_[index_] : nullptr;
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-bool DragItem::NextItem() {
-  if (index_ + 1 >= items_.size()) return false;
-  ++index_;
+// The part of a "file:" address after its scheme; nullopt for any other address.
+std::optional<std::string_view> FileAddressRest(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon != 4) return std::nullopt;
+  for (size_t i = 0; i < 4; ++i)
+    if ((line[i] | 0x20) != "file"[i]) return std::nullopt;
+  return line.substr(5);
+}
+
+}  // namespace
+
+bool DragItem::NextLine(std::string_view list, size_t& pos, std::string_view& line) {
+  while (pos < list.size()) {
+    size_t end = list.find('\n', pos);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view l = list.substr(pos, end - pos);
+    pos = end < list.size() ? end + 1 : end;
+    while (!l.empty() && Blank(l.front())) l.remove_prefix(1);
+    while (!l.empty() && (Blank(l.back()) || l.back() == '\0')) l.remove_suffix(1);
+    if (l.empty() || l.front() == '#') continue;  // comments, as the format has them
+    line = l;
+    return true;
+  }
+  return false;
+}
+
+// The path's bytes exactly as the address spells them, percent-decoded: a name that is not UTF-8
+// (Latin-1 from an old disk or archive) must still open. A host becomes a leading "//host".
+std::optional<String> DragItem::LocalPath(std::string_view line) {
+  auto rest = FileAddressRest(line);
+  if (!rest) return std::nullopt;
+  std::string_view r = *rest;
+  r = r.substr(0, std::min(r.find('?'), r.find('#')));
+  std::string_view host;
+  if (r.substr(0, 2) == "//") {
+    r.remove_prefix(2);
+    const size_t slash = std::min(r.find('/'), r.size());
+    host = r.substr(0, slash);
+    r.remove_prefix(slash);
+    if (const size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    if (const size_t port = host.rfind(':'); port != std::string_view::npos && host.find(']', port) == std::string_view::npos)
+      host = host.substr(0, port);
+  }
+  String path;
+  if (!host.empty()) {
+    path = "//";
+    for (char c : host) path += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (r.empty() || r.front() != '/') path += '/';
+  }
+  path.reserve(path.size() + r.size());
+  for (size_t i = 0; i < r.size(); ++i) {
+    int hi, lo;
+    if (r[i] == '%' && i + 2 < r.size() && (hi = HexValue(r[i + 1])) >= 0 && (lo = HexValue(r[i + 2])) >= 0) {
+      path += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      path += r[i];
+    }
+  }
+  return path;
+}
+
+DragItem::DragItem(std::string_view uriList) : list_(uriList) { atItem_ = Load(); }
+
+bool DragItem::Load() {
+  std::string_view line;
+  if (!NextLine(list_, next_, line)) return false;
+  auto path = LocalPath(line);
+  item_ = path ? std::make_shared<::FolderItem>(std::move(*path)) : nullptr;
   return true;
 }
+
+bool DragItem::FolderItemAvailable() const { return atItem_ && item_ != nullptr; }
+
+std::shared_ptr<::FolderItem> DragItem::FolderItem() const { return atItem_ ? item_ : nullptr; }
+
+// At the end the walk stays on the last item.
+bool DragItem::NextItem() { return atItem_ && Load(); }
 
 // ---------------------------------------------------------------------------------------------
 // The list's Qt side: a model over the Listbox's own rows, a delegate that hands each cell to the
@@ -560,32 +637,45 @@ bool Listbox::Impl::RaiseKey(QKeyEvent* e) {
 
 namespace {
 
-// A file URL's path as the bytes it names. A name that is not UTF-8 (Latin-1 from an old disk or
-// archive) stays percent-encoded in the URL; toLocalFile would turn its bytes into U+FFFD and the
-// file could no longer be opened. Like toLocalFile, a host becomes a leading "//host".
-String LocalPathBytes(const QUrl& url) {
-  QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  const QString host = url.host(QUrl::FullyEncoded);
-  if (!host.isEmpty()) path = "//" + host.toUtf8() + (path.startsWith('/') ? "" : "/") + path;
-  return String(path.constData(), static_cast<size_t>(path.size()));
+// The busy cursor over the program's windows while it lives, on every way out.
+class BusyCursor {
+ public:
+  BusyCursor() {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::sync();  // shown now: the event loop waits until the work is done
+  }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+bool CarriesLocalFile(std::string_view list) {
+  std::string_view line;
+  for (size_t pos = 0; DragItem::NextLine(list, pos, line);)
+    if (FileAddressRest(line)) return true;
+  return false;
 }
 
 }  // namespace
 
 void Listbox::Impl::Drop(QDropEvent* e) {
-  const QMimeData* mime = e->mimeData();
-  std::vector<std::shared_ptr<::FolderItem>> items;
-  const QList<QUrl> urls = mime->urls();  // the one transfer of the list from the drag source
-  items.reserve(static_cast<size_t>(urls.size()));
-  for (const QUrl& url : urls)
-    items.push_back(url.isLocalFile() ? std::make_shared<::FolderItem>(LocalPathBytes(url)) : nullptr);
-  if (items.empty()) items.push_back(nullptr);
+  // The one transfer of the list from the drag source, walked in place: a file at a time.
+  const QByteArray data = e->mimeData()->data(QStringLiteral("text/uri-list"));
+  const std::string_view list(data.constData(), static_cast<size_t>(data.size()));
+  // Addresses without a local file (web links only) bring nothing: the drop is refused, as a
+  // drag of text is, and the rows stay as they are.
+  if (!CarriesLocalFile(list)) {
+    e->ignore();
+    return;
+  }
   e->setDropAction(e->proposedAction());
   e->accept();
   auto keep = KeepAlive();
-  DragItem drag(std::move(items));
   const int64 action = ActionCode(e->dropAction());
+  BusyCursor busy;
+  DragItem drag(list);
   Platform::Enter([&] { owner.DropObject.Raise(owner, drag, action); });
+  if (Live()) EnsureLayout();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,18 +8,32 @@
 #include "MenuBar.h"
 #include "Variant.h"
 
-// The items of one drop, walked from the first.
+#include <optional>
+#include <string_view>
+
+// The items of one drop, walked from the first. Each item is made when the walk reaches it, so a
+// drop of many files never holds them all at once. Valid only while the drop event is raised.
 class DragItem {
  public:
-  // nullptr entries are dropped items that are not files.
-  explicit DragItem(std::vector<std::shared_ptr<::FolderItem>> items);
+  // uriList: the drag's text/uri-list bytes, one address a line.
+  explicit DragItem(std::string_view uriList);
   bool FolderItemAvailable() const;
   std::shared_ptr<::FolderItem> FolderItem() const;  // nullptr when the item is not a file
   bool NextItem();  // false when there is no further item
 
+  // The path that a text/uri-list line names, as the bytes on disk; nullopt when the line is no
+  // file address.
+  static std::optional<String> LocalPath(std::string_view line);
+  // The next address line of a text/uri-list at or after pos (blank lines and comments skipped);
+  // false at the end.
+  static bool NextLine(std::string_view list, size_t& pos, std::string_view& line);
+
  private:
-  std::vector<std::shared_ptr<::FolderItem>> items_;
-  size_t index_ = 0;
+  bool Load();  // the next line's item; false at the end
+  std::string_view list_;
+  size_t next_ = 0;  // where the line after the current one starts
+  bool atItem_ = false;
+  std::shared_ptr<::FolderItem> item_;
 };
 
 class Listbox : public Control {
@@ -45,7 +59,8 @@ class Listbox : public Control {
   void SetScrollPosition(int64 row);
 
   // After this, drags that carry files are accepted and their drop raises DropObject; other drags
-  // (text, rows) are refused.
+  // (text, rows, addresses none of which is a local file) are refused. While the drop is taken
+  // (DropObject and the layout of the rows it leaves) the busy cursor shows.
   void AcceptFileDrop(const FileType& type);
 
   // Settings.

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -82,6 +83,12 @@ int64 ListModelResets(Listbox& list) {
   QAbstractItemView* view = ViewOf(list);
   if (!view || !view->model()) return 0;
   return view->model()->property("vorlynModelResets").toLongLong();
+}
+
+String OverrideCursor() {
+  const QCursor* c = QGuiApplication::overrideCursor();
+  if (!c) return "";
+  return c->shape() == Qt::WaitCursor ? "busy" : "other";
 }
 
 }  // namespace Testing

@@ -8,4 +8,8 @@ namespace Testing {
 // How many times the list's model has been reset since the list was made.
 int64 ListModelResets(Listbox& list);
 
+// The cursor that the program shows over all its windows for now: "" when none is set, "busy"
+// for the busy cursor, "other" for any other.
+String OverrideCursor();
+
 }  // namespace Testing

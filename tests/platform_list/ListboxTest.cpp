@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
@@ -362,6 +363,82 @@ TEST_F(ListboxTest, OnlyDragsThatCarryFilesAreTaken) {
   ASSERT_EQ(seen.drops, 1);
   EXPECT_FALSE(seen.firstIsFile);
   EXPECT_EQ(seen.paths, (std::vector<String>{"", "/music/b.mp3"}));
+}
+
+TEST_F(ListboxTest, AddressesWithoutALocalFileAreRefusedAndKeepTheSelection) {
+  list->AcceptFileDrop(FileType{});
+  DropSeen seen;
+  RecordDrops(*list, seen);
+  Rebuild(4);
+  list->SetSelected(1, true);
+  list->SetSelected(3, true);
+  const int64 resets = Testing::ListModelResets(*list);
+
+  Testing::DropURIs(*list, {"http://example.org/song.mp3", "mailto:someone@example.org"});
+  Testing::ProcessEvents();
+  EXPECT_EQ(seen.drops, 0) << "web links only bring no file";
+  EXPECT_EQ(resets, Testing::ListModelResets(*list));
+  EXPECT_TRUE(list->Selected(1) && list->Selected(3));
+  EXPECT_EQ(list->SelectedRowCount(), 2);
+  EXPECT_EQ(Testing::OverrideCursor(), "");
+
+  // A comment line is no address either; one local file anywhere makes the drop.
+  Testing::DropURIs(*list, {"# from a browser", "https://example.org/a.mp3", "file:///music/b.mp3"});
+  ASSERT_EQ(seen.drops, 1);
+  EXPECT_EQ(seen.paths, (std::vector<String>{"", "/music/b.mp3"}));
+}
+
+// How a text/uri-list line names a local file: the bytes of its path, percent-decoded.
+TEST(DragItemAddresses, LinesNameThePathsBytes) {
+  const std::vector<std::pair<String, std::optional<String>>> cases = {
+      {"file:///music/a%20b.mp3", "/music/a b.mp3"},
+      {"FILE:///Music/X.mp3", "/Music/X.mp3"},
+      {"file:/music/a.mp3", "/music/a.mp3"},
+      {"file:///Caf%E9.mp3", "/Caf\xE9.mp3"},               // Latin-1 byte, kept as is
+      {"file:///%C3%84lbum/%e2%82%AC.ogg", "/\xC3\x84lbum/\xE2\x82\xAC.ogg"},
+      {"file:///100%25%zz%4.mp3", "/100%%zz%4.mp3"},      // a stray % stays
+      {"file:///a.mp3?x=1#part", "/a.mp3"},
+      {"file://Server/share/a.mp3", "//server/share/a.mp3"},
+      {"file://user@host:21/a.mp3", "//host/a.mp3"},
+      {"http://example.org/a.mp3", std::nullopt},
+      {"https://example.org/file:///a.mp3", std::nullopt},
+      {"mailto:someone@example.org", std::nullopt},
+      {"files:///a.mp3", std::nullopt},
+      {"/music/a.mp3", std::nullopt},
+  };
+  for (const auto& [line, path] : cases) EXPECT_EQ(DragItem::LocalPath(line), path) << line;
+
+  // Lines end with CR LF or LF; blank lines, surrounding blanks, comments and a closing NUL go.
+  const String list = "# comment\r\n\r\n  file:///a.mp3 \r\nhttp://x/b\n\nfile:///c.mp3\r\n\0";
+  std::vector<String> lines;
+  std::string_view line;
+  for (size_t pos = 0; DragItem::NextLine(list, pos, line);) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<String>{"file:///a.mp3", "http://x/b", "file:///c.mp3"}));
+}
+
+// The busy cursor shows from the start of the drop until the rows are laid out, and is gone on
+// every way out.
+TEST_F(ListboxTest, BusyCursorShowsWhileADropIsTaken) {
+  Support::WriteFile(Support::TempDir() + "/a.mp3", "x");
+  list->AcceptFileDrop(FileType{});
+  std::vector<String> during;
+  bool fail = false;
+  list->DropObject.AddHandler([&](Listbox&, DragItem&, int64) {
+    during.push_back(Testing::OverrideCursor());
+    Rebuild(50, "dropped ");
+    if (fail) throw IOException("disk gone");
+  });
+  std::vector<String> reported;
+  Seams::Current().unhandledException = [&](const std::exception& e) { reported.push_back(e.what()); };
+
+  Testing::DropFiles(*list, {Support::TempDir() + "/a.mp3"});
+  EXPECT_EQ(Testing::OverrideCursor(), "");
+  fail = true;
+  Testing::DropFiles(*list, {Support::TempDir() + "/a.mp3"});
+  EXPECT_EQ(Testing::OverrideCursor(), "") << "restored after a handler threw";
+  EXPECT_EQ(during, (std::vector<String>{"busy", "busy"}));
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(list->ListCount(), 50);
 }
 
 TEST_F(ListboxTest, DropHandlerMayRebuildTheRows) {

@@ -121,12 +121,17 @@ TEST_F(PlaylistTest, ADropThatDoesNotStartWithAFileTakesNothingButRebuilds) {
   EXPECT_EQ(1u, w->Items().size());
   EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));
 
-  // A drag without files (text) is refused by the list: no drop, no rebuild.
+  // A drag without files (text, web links only) is refused by the list: no drop, no rebuild,
+  // and the selection stays.
+  list->SetSelected(0, true);
   resets = Testing::ListModelResets(*list);
   Testing::DropText(*list, "Ann - Rain");
+  Testing::DropURIs(*list, {"http://example.org/song.mp3", "mailto:someone@example.org"});
+  Testing::ProcessEvents();
   EXPECT_EQ(1u, w->Items().size());
   EXPECT_EQ(resets, Testing::ListModelResets(*list));
   EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine"}), Rows());
+  EXPECT_TRUE(list->Selected(0));
 }
 
 TEST_F(PlaylistTest, LaterDropsAppendAfterEveryEarlierItem) {

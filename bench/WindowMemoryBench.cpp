@@ -1,0 +1,111 @@
+// What the real window holds once 100,000 tracks were dropped on it in one drag (a real X11 drag
+// from this process, under Xvfb), against the same window empty: the program's resident set
+// (VmRSS) and its peak (VmHWM), read from /proc once the program is idle. 2,000 files, each named
+// 50 times in the drag (about 11 MB of text/uri-list).
+// Options: --program=PATH measures another build of the program.
+#include <cstdio>
+#include <filesystem>
+
+#include "BenchReport.h"
+#include "support/RealWindow.h"
+#include "support/TaggedMp3.h"
+
+namespace {
+
+using namespace realwindow;
+
+constexpr int kTracks = 100000;
+constexpr int kDistinctFiles = 2000;
+constexpr double kGoalMB = 100;
+
+String g_program = VORLYN_DEV_EXECUTABLE;
+std::unique_ptr<XServer> g_x;
+String g_dir;
+String g_list;
+std::vector<double> g_rss, g_hwm, g_wall;
+
+void Build() {
+  char tmpl[] = "/tmp/vorlyn-memory-XXXXXX";
+  g_dir = ::mkdtemp(tmpl);
+  std::vector<String> files;
+  // Paths as a music library has them: artist and album folders, numbered titles with spaces.
+  for (int i = 0; i < kDistinctFiles; ++i) {
+    const String artist = "Artist Name " + std::to_string(i % 97), title = "Title of the Song " + std::to_string(i);
+    files.push_back(g_dir + "/Music/" + artist + "/Album " + std::to_string(i % 13) + "/" +
+                    std::to_string(i % 20 + 1) + " - " + title + ".mp3");
+    Support::WriteTaggedMp3(files.back(), artist, title);
+  }
+  std::vector<String> drop;
+  for (int i = 0; i < kTracks; ++i) drop.push_back(files[i % kDistinctFiles]);
+  g_list = UriList(drop);
+  std::printf("drag data: %.1f MB\n", g_list.size() / 1e6);
+}
+
+void BM_Window100000Tracks(benchmark::State& state) {
+  for (auto _ : state) {
+    XClient x(g_x->Display());
+    x.Listen();
+    Process program(g_program, {}, g_x->Display(), bench::QuietHome());
+    const unsigned long w = x.WaitMapped(program.Pid(), 600, 30000, nullptr);
+    if (!w) {
+      state.SkipWithError("the window did not show");
+      break;
+    }
+    program.WaitIdle(500, 15000);
+    const long rss0 = program.StatusKB("VmRSS"), hwm0 = program.StatusKB("VmHWM");
+    const bench::ListArea list(x.Width(w), x.Height(w));
+    const auto empty = x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH);
+    Clock::time_point t0;
+    const bool painted = x.Drag(
+        w, list.dropX, list.dropY, g_list, [&] { t0 = Clock::now(); },
+        [&] { return x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH) != empty; }, 300000);
+    const auto t1 = Clock::now();
+    if (!painted) {
+      state.SkipWithError("the rows were not painted");
+      break;
+    }
+    program.WaitIdle(1000, 60000);
+    const long rss1 = program.StatusKB("VmRSS"), hwm1 = program.StatusKB("VmHWM");
+    state.SetIterationTime(Ms(t1 - t0) / 1e3);
+    g_rss.push_back((rss1 - rss0) / 1024.0);
+    g_hwm.push_back((hwm1 - hwm0) / 1024.0);
+    g_wall.push_back(Ms(t1 - t0));
+    state.counters["empty_rss_MB"] = rss0 / 1024.0;
+    state.counters["full_rss_MB"] = rss1 / 1024.0;
+    state.counters["empty_hwm_MB"] = hwm0 / 1024.0;
+    state.counters["full_hwm_MB"] = hwm1 / 1024.0;
+  }
+  state.counters["tracks"] = kTracks;
+}
+BENCHMARK(BM_Window100000Tracks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args = bench::TakeProgramOption(argc, argv, g_program);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  g_x = std::make_unique<XServer>();
+  if (!g_x->Ok()) {
+    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
+    return 1;
+  }
+  Build();
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("program: %s\n", g_program.c_str());
+  const double rss = Median(g_rss), hwm = Median(g_hwm);
+  if (g_rss.empty()) {
+    std::printf("MEMORY not measured\n");
+  } else {
+    std::printf(
+        "MEMORY real window with %d tracks (one drag) vs the empty window: VmRSS +%.1f MB, VmHWM +%.1f MB "
+        "(goal: both under %.0f MB) %s [drop to rows painted %.0f ms; median of %zu; load %.2f]\n",
+        kTracks, rss, hwm, kGoalMB, rss < kGoalMB && hwm < kGoalMB ? "met" : "NOT MET", Median(g_wall), g_rss.size(),
+        bench::Load());
+  }
+  benchmark::Shutdown();
+  g_x.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+  return 0;
+}

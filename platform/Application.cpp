@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "Seams.h"
 #include "TransferQueue.h"
+#include "URLConnection.h"
 #include "Window.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool g_quitting = false;
 void EndOfRun() {
   TransferQueue::EndAll();
   QCoreApplication::sendPostedEvents();
+  URLConnection::StopNetwork();
 }
 }  // namespace
 
@@ -65,6 +67,11 @@ void Init(int& argc, char** argv) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   static QApplication* app = new QApplication(argc, argv);
   (void)app;
+}
+
+void Shutdown() {
+  TransferQueue::EndAll();
+  URLConnection::StopNetwork();
 }
 
 void ReportUnknownException() { ReportUnhandled(RuntimeException("unknown exception")); }

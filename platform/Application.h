@@ -40,4 +40,8 @@ class Application {
 namespace Platform {
 // Initialises the run time: the GUI application object, high-resolution drawing.
 void Init(int& argc, char** argv);
+// Ends the run time's background work before a process that does not run the event loop to its
+// end exits (Run does this itself): every transfer ends (its child process and temporary file
+// with it) and the network stops its thread.
+void Shutdown();
 }  // namespace Platform

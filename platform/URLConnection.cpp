@@ -22,9 +22,11 @@ namespace {
 
 // The one manager of the whole program, made when the first request starts: a manager has its
 // own thread, sockets and event descriptors, so one per request ran the program out of them.
+QNetworkAccessManager* g_manager = nullptr;
+
 QNetworkAccessManager* Manager() {
-  static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return manager;
+  if (!g_manager) g_manager = new QNetworkAccessManager(QCoreApplication::instance());
+  return g_manager;
 }
 
 // How far Qt's network thread reads ahead of us; the rest waits in the socket.
@@ -254,6 +256,13 @@ URLConnection::~URLConnection() {
 }
 
 int64 URLConnection::RequestsUnderWay() { return requestsUnderWay; }
+
+void URLConnection::StopNetwork() {
+  if (!g_manager) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // ended replies go first
+  delete g_manager;  // aborts what is left and waits for its thread
+  g_manager = nullptr;
+}
 
 void URLConnection::SetRequestContent(const String& content, const String& mimeType) {
   impl_->content = QByteArray(content.data(), static_cast<qsizetype>(content.size()));

@@ -42,6 +42,11 @@ class URLConnection {
   // or its connection ended it.
   static int64 RequestsUnderWay();
 
+  // Stops the program's network manager and its thread; a later request makes a new one. Called
+  // before the process exits: a manager left running works in its own thread while the exiting
+  // process tears down what that thread uses.
+  static void StopNetwork();
+
   struct Impl;
 
  private:

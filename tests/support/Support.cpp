@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
   Testing::InitApplication(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new Support::PerTest);
   int result = RUN_ALL_TESTS();
+  Platform::Shutdown();  // no network thread may outlive the program's static objects
   std::error_code ec;
   std::filesystem::remove_all(Support::g_runDir, ec);
   // Everything that ran was skipped: CTest reports the program as skipped (SKIP_RETURN_CODE).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,24 @@ inline std::vector<char*> TakeProgramOption(int argc, char** argv, String& progr
       rest.push_back(argv[i]);
   }
   return rest;
+}
+
+// The start of every real-window benchmark: "--program=PATH" taken into program, Google
+// Benchmark's own options read (with interleave, the repetitions of all benchmarks run in turns, so
+// that a change in the machine's load lands on each), and an X server of its own. Answers the
+// server, or nothing (said on stderr) when none could be started.
+inline std::unique_ptr<realwindow::XServer> StartBenchmarks(int argc, char** argv, String& program, bool interleave) {
+  std::vector<char*> args = TakeProgramOption(argc, argv, program);
+  static char interleaveOption[] = "--benchmark_enable_random_interleaving=true";
+  if (interleave) args.insert(args.begin() + 1, interleaveOption);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  auto x = std::make_unique<realwindow::XServer>();
+  if (!x->Ok()) {
+    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
+    return nullptr;
+  }
+  return x;
 }
 
 // The machine's load average over the last minute.

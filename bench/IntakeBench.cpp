@@ -111,17 +111,8 @@ BENCHMARK(BM_BareTagLib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = bench::TakeProgramOption(argc, argv, g_program);
-  // The repetitions of both run in turns, so that a change in the machine's load lands on both.
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  g_x = std::make_unique<XServer>();
-  if (!g_x->Ok()) {
-    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
-    return 1;
-  }
+  g_x = bench::StartBenchmarks(argc, argv, g_program, /*interleave=*/true);
+  if (!g_x) return 1;
   Build();
   benchmark::RunSpecifiedBenchmarks();
   std::printf("program: %s\n", g_program.c_str());

@@ -67,16 +67,8 @@ BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = bench::TakeProgramOption(argc, argv, g_program);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  g_x = std::make_unique<XServer>();
-  if (!g_x->Ok()) {
-    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
-    return 1;
-  }
+  g_x = bench::StartBenchmarks(argc, argv, g_program, /*interleave=*/true);
+  if (!g_x) return 1;
   // One start of each first, so that neither pays for loading the libraries from disk; the
   // program's start tells the size of the floor's window.
   if (TimeToMapped(g_program, {}, &g_width, &g_height) < 0) {

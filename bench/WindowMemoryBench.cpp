@@ -82,14 +82,8 @@ BENCHMARK(BM_Window100000Tracks)->Unit(benchmark::kMillisecond)->UseManualTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = bench::TakeProgramOption(argc, argv, g_program);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  g_x = std::make_unique<XServer>();
-  if (!g_x->Ok()) {
-    std::fprintf(stderr, "no X server (Xvfb) could be started\n");
-    return 1;
-  }
+  g_x = bench::StartBenchmarks(argc, argv, g_program, /*interleave=*/false);
+  if (!g_x) return 1;
   Build();
   benchmark::RunSpecifiedBenchmarks();
   std::printf("program: %s\n", g_program.c_str());

@@ -59,6 +59,18 @@ void End(pid_t pid) {
 
 // ---------------------------------------------------------------------------------------------
 
+// In a child right after fork: it ends with the benchmark, however that ends, says nothing, and
+// keeps no descriptor of ours but keep.
+static void BecomeQuietChild(int keep) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  int devnull = ::open("/dev/null", O_RDWR);
+  ::dup2(devnull, 0);
+  ::dup2(devnull, 1);
+  ::dup2(devnull, 2);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keep) ::close(fd);
+}
+
 XServer::XServer() {
   const String xvfb = FindInPath("Xvfb");
   if (xvfb.empty()) return;
@@ -66,13 +78,7 @@ XServer::XServer() {
   if (::pipe(fds) != 0) return;
   pid_ = ::fork();
   if (pid_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // ends with the benchmark, however that ends
-    int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-      if (fd != fds[1]) ::close(fd);
+    BecomeQuietChild(fds[1]);
     const String fd = std::to_string(fds[1]);
     ::execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
             "tcp", static_cast<char*>(nullptr));
@@ -130,13 +136,7 @@ Process::Process(const String& executable, const std::vector<String>& args, cons
     // A network of its own: as root a plain one, else through a user namespace; where neither is
     // allowed the program shares this one.
     if (::unshare(CLONE_NEWNET) != 0) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-      if (fd != clock[1]) ::close(fd);
+    BecomeQuietChild(clock[1]);
     const long long now = Clock::now().time_since_epoch().count();
     if (::write(clock[1], &now, sizeof now) != sizeof now) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());

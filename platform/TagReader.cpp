@@ -19,11 +19,11 @@
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -318,29 +318,57 @@ bool StartsWith(TagLib::IOStream& stream, const char* mark) {
   return stream.readBlock(static_cast<unsigned long>(std::strlen(mark))) == TagLib::ByteVector(mark);
 }
 
-// The path as TagLib's file reference sees it, so that it picks the reader by the name's
-// extension; when the name is hidden, only the content decides.
-class NamedStream : public TagLib::IOStream {
+// A read-only stream over an open descriptor, under the file's path so that TagLib's file
+// reference can pick a reader by the name's extension (when the name is hidden, only the content
+// decides). TagLib's own file stream goes through stdio, where every seek, and the length asked
+// at every read, is a system call; here a seek only moves a position and a read is one pread.
+class DescriptorStream : public TagLib::IOStream {
  public:
-  NamedStream(TagLib::IOStream& inner, const char* name) : inner_(inner), name_(name) {}
+  // Takes fd over; length is the file's size when it was opened.
+  DescriptorStream(int fd, const char* name, long length) : fd_(fd), name_(name), length_(length) {}
+  ~DescriptorStream() override { ::close(fd_); }
+  DescriptorStream(const DescriptorStream&) = delete;
+  DescriptorStream& operator=(const DescriptorStream&) = delete;
+
   void HideName() { name_ = ""; }
 
   TagLib::FileName name() const override { return name_; }
-  TagLib::ByteVector readBlock(unsigned long length) override { return inner_.readBlock(length); }
+  TagLib::ByteVector readBlock(unsigned long length) override {
+    // Never more than the file holds: sizes in a damaged file can be anything.
+    if (position_ >= length_) return {};
+    length = std::min(length, static_cast<unsigned long>(length_ - position_));
+    TagLib::ByteVector block(static_cast<unsigned int>(length));
+    size_t got = 0;
+    while (got < block.size()) {
+      const ssize_t n = ::pread(fd_, block.data() + got, block.size() - got, static_cast<off_t>(position_ + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    block.resize(static_cast<unsigned int>(got));
+    position_ += static_cast<long>(got);
+    return block;
+  }
   void writeBlock(const TagLib::ByteVector&) override {}
   void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
   void removeBlock(unsigned long, unsigned long) override {}
   bool readOnly() const override { return true; }
-  bool isOpen() const override { return inner_.isOpen(); }
-  void seek(long offset, Position p) override { inner_.seek(offset, p); }
-  void clear() override { inner_.clear(); }
-  long tell() const override { return inner_.tell(); }
-  long length() override { return inner_.length(); }
+  bool isOpen() const override { return true; }
+  void seek(long offset, Position p = Beginning) override {
+    const long base = p == Beginning ? 0 : p == Current ? position_ : length_;
+    long target;
+    // As a failed fseek: a position before the start (or past any number) moves nothing.
+    if (!__builtin_add_overflow(base, offset, &target) && target >= 0) position_ = target;
+  }
+  long tell() const override { return position_; }
+  long length() override { return length_; }
   void truncate(long) override {}
 
  private:
-  TagLib::IOStream& inner_;
+  const int fd_;
   const char* name_;
+  const long length_;
+  long position_ = 0;
 };
 
 bool HasExtension(const String& path, const char* ext) {
@@ -350,9 +378,10 @@ bool HasExtension(const String& path, const char* ext) {
   return strcasecmp(path.c_str() + dot + 1, ext) == 0;
 }
 
-// Opens a regular file for reading; -1 for anything else. A pipe or a device would block the
-// open or never end, so the file is opened without waiting and judged by what was opened.
-int OpenRegularFile(const String& path) {
+// Opens a regular file for reading, with its size; -1 for anything else. A pipe or a device
+// would block the open or never end, so the file is opened without waiting and judged by what was
+// opened.
+int OpenRegularFile(const String& path, long& size) {
   if (path.empty()) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
@@ -361,6 +390,7 @@ int OpenRegularFile(const String& path) {
     ::close(fd);
     return -1;
   }
+  size = static_cast<long>(st.st_size);
   return fd;
 }
 
@@ -371,11 +401,11 @@ int OpenRegularFile(const String& path) {
 // named .wav); these marks are not.
 enum class Container { None, Wav, Aiff, Mp4, Mpeg, Ogg };
 
-Container ContainerAtStart(int fd, TagLib::IOStream& stream) {
-  // Straight from the descriptor, past the stream's buffer that TagLib refills.
-  unsigned char head[12] = {};
-  const ssize_t got = ::pread(fd, head, sizeof head, 0);
-  const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+Container ContainerAtStart(TagLib::IOStream& stream) {
+  stream.seek(0);
+  const TagLib::ByteVector bytes = stream.readBlock(12);
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   const auto at = [&](size_t pos, const char* mark) {
     const size_t len = std::strlen(mark);
     return n >= pos + len && std::memcmp(head + pos, mark, len) == 0;
@@ -449,17 +479,13 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
   const String path = file.NativePath();
   // The one look at the file besides TagLib's reading: the open itself (a missing file fails
   // here) and whether it is a plain file. TagLib reads through this same descriptor.
-  const int fd = OpenRegularFile(path);
+  long size = 0;
+  const int fd = OpenRegularFile(path, size);
   if (fd < 0) return;
-  TagLib::FileStream stream(fd, true);  // owns fd from here on
-  if (!stream.isOpen()) {
-    ::close(fd);
-    return;
-  }
+  DescriptorStream stream(fd, path.c_str(), size);
   try {
-    NamedStream named(stream, path.c_str());
     // The first bytes choose the reader; only when they name no container does the name.
-    const Container container = ContainerAtStart(fd, stream);
+    const Container container = ContainerAtStart(stream);
     // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
     // such files by their first bytes: a file with nothing of its kind there is not audio.
     const bool mpegName = container == Container::None && HasExtension(path, "mp3");
@@ -473,9 +499,9 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
       // Without a page near the start it cannot be read as Ogg; the content may still tell
       // another kind, as TagLib's file reference lets it.
       stream.seek(0);
-      if (stream.readBlock(kSearchedBytes).find("OggS") < 0) named.HideName();
+      if (stream.readBlock(kSearchedBytes).find("OggS") < 0) stream.HideName();
     }
-    const OpenedFile opened(container, named, false);
+    const OpenedFile opened(container, stream, false);
     TagLib::File* const audioFile = opened.get();
     if (!audioFile) return;
     auto tag = std::make_shared<TagLibTag>();
@@ -488,8 +514,8 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
       if (tag->Title.empty()) tag->Title = DamagedVorbisField(*vorbis, Field::Title);
     }
     if (dynamic_cast<TagLib::RIFF::AIFF::File*>(audioFile)) {
-      if (tag->Artist.empty()) tag->Artist = AiffTextChunk(named, Field::Artist);
-      if (tag->Title.empty()) tag->Title = AiffTextChunk(named, Field::Title);
+      if (tag->Artist.empty()) tag->Artist = AiffTextChunk(stream, Field::Artist);
+      if (tag->Title.empty()) tag->Title = AiffTextChunk(stream, Field::Title);
     }
 
     // A file without any tag text may not be audio at all (an empty file, text named .mp3): only
@@ -501,16 +527,16 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
           audio = mpegStart.frame;  // searched above
         } else {
           // The audio follows the ID3v2 tag at the start, if there is one.
-          const bool tagFirst = StartsWith(named, "ID3") && mpeg->hasID3v2Tag();
+          const bool tagFirst = StartsWith(stream, "ID3") && mpeg->hasID3v2Tag();
           const long audioStart = tagFirst ? static_cast<long>(mpeg->ID3v2Tag()->header()->completeTagSize()) : 0;
-          audio = SearchMpeg(named, audioStart).frame;
+          audio = SearchMpeg(stream, audioStart).frame;
         }
       } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
         // What TagLib's Vorbis properties read first, without their search for the last page.
         const TagLib::ByteVector id = vorbis->packet(0);
         audio = id.size() >= 30 && id.startsWith("\x01vorbis") && id.toUInt(12U, false) > 0;
       } else {
-        const OpenedFile probe(container, named, true);
+        const OpenedFile probe(container, stream, true);
         const TagLib::AudioProperties* properties = probe.get() ? probe.get()->audioProperties() : nullptr;
         audio = properties && properties->sampleRate() > 0;
       }

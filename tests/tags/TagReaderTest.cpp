@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/TagReader.h"
@@ -196,6 +197,32 @@ TEST(TagReader, ReadsAFileByWhatItIsNotByItsName) {
       {"riff-vorbis.ogg", {"riff-vorbis.mp3", true, "Kai Brenner", "Harbour Bells"}},
   };
   for (const auto& c : cases) ExpectTags(Support::CopyFixture(c.source, dir, c.named.file), c.named);
+}
+
+size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<size_t>(std::distance(begin(fds), end(fds)));
+}
+
+// A drop of many files must not run out of descriptors: every way out of a read closes the file,
+// whether it was read, judged not audio, or cut short.
+TEST(TagReader, ClosesEveryFileItOpens) {
+  const String dir = Support::TempDir() + "/closed";
+  std::filesystem::create_directories(dir);
+  std::vector<String> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(Support::Fixture(""))) {
+    const String name = entry.path().filename().string();
+    const String bytes = Support::ReadFile(entry.path().string());
+    paths.push_back(entry.path().string());
+    for (size_t cut : {size_t{0}, size_t{12}, bytes.size() / 2}) {
+      const String path = dir + "/" + std::to_string(cut) + "-" + name;
+      Support::WriteFile(path, bytes.substr(0, cut));
+      paths.push_back(path);
+    }
+  }
+  const size_t before = OpenDescriptors();
+  for (const String& path : paths) TagLibFileRef{FolderItem(path)};
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(TagReader, LeavesTheFileUnchanged) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +65,9 @@ inline void TearDown() {
 // median of the repetitions where a benchmark is repeated, else its last run.
 class KeepingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: a log or a pipe gets plain text.
+  KeepingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {

@@ -78,6 +78,43 @@ inline double Load() {
   return load;
 }
 
+// One drop of `uriList` by a real drag on the list of a freshly started program, timed from the
+// drop until the list's first row changes on screen. `dropping(program)` runs just before the drop,
+// once the window has shown and been idle for quietMs; `painted(program, wallMs)` once the rows
+// are painted. False, with the benchmark's error set, when the window did not show or the rows
+// were not painted within timeoutMs.
+template <class Dropping, class Painted>
+bool DropOnFreshWindow(benchmark::State& state, const realwindow::XServer& server, const String& program,
+                       const String& uriList, int quietMs, int timeoutMs, Dropping dropping, Painted painted) {
+  using realwindow::Clock;
+  realwindow::XClient x(server.Display());
+  x.Listen();
+  realwindow::Process process(program, {}, server.Display(), QuietHome());
+  const unsigned long w = x.WaitMapped(process.Pid(), 600, 30000, nullptr);
+  if (!w) {
+    state.SkipWithError("the window did not show");
+    return false;
+  }
+  process.WaitIdle(quietMs, 15000);
+  const ListArea list(x.Width(w), x.Height(w));
+  const auto empty = x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH);
+  Clock::time_point t0;
+  const bool shown = x.Drag(
+      w, list.dropX, list.dropY, uriList,
+      [&] {
+        dropping(process);
+        t0 = Clock::now();
+      },
+      [&] { return x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH) != empty; }, timeoutMs);
+  const double wallMs = realwindow::Ms(Clock::now() - t0);
+  if (!shown) {
+    state.SkipWithError("the rows were not painted");
+    return false;
+  }
+  painted(process, wallMs);
+  return true;
+}
+
 // "what = median of a / median of b = ratio (goal: at most goal) met|NOT MET", with the load.
 inline void PrintRatio(const char* what, const std::vector<double>& a, const std::vector<double>& b, double goal) {
   const double ma = realwindow::Median(a), mb = realwindow::Median(b);

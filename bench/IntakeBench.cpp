@@ -51,35 +51,15 @@ double ProcessCpuMs() {
 
 void BM_XDropFiles(benchmark::State& state) {
   for (auto _ : state) {
-    XClient x(g_x->Display());
-    x.Listen();
-    Process program(g_program, {}, g_x->Display(), bench::QuietHome());
-    const unsigned long w = x.WaitMapped(program.Pid(), 600, 30000, nullptr);
-    if (!w) {
-      state.SkipWithError("the window did not show");
-      break;
-    }
-    program.WaitIdle(300, 15000);
-    const bench::ListArea list(x.Width(w), x.Height(w));
-    const auto empty = x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH);
-    Clock::time_point t0;
     double c0 = 0;
-    const bool painted = x.Drag(
-        w, list.dropX, list.dropY, g_list,
-        [&] {
-          c0 = program.CpuMs();
-          t0 = Clock::now();
-        },
-        [&] { return x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH) != empty; }, 60000);
-    const auto t1 = Clock::now();
-    const double c1 = program.CpuMs();
-    if (!painted) {
-      state.SkipWithError("the rows were not painted");
-      break;
-    }
-    state.SetIterationTime(Ms(t1 - t0) / 1e3);
-    g_dropWall.push_back(Ms(t1 - t0));
-    g_dropCpu.push_back(c1 - c0);
+    const bool dropped = bench::DropOnFreshWindow(
+        state, *g_x, g_program, g_list, 300, 60000, [&](const Process& program) { c0 = program.CpuMs(); },
+        [&](const Process& program, double wallMs) {
+          state.SetIterationTime(wallMs / 1e3);
+          g_dropWall.push_back(wallMs);
+          g_dropCpu.push_back(program.CpuMs() - c0);
+        });
+    if (!dropped) break;
   }
   state.counters["files"] = kFiles;
 }

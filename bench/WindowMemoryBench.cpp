@@ -43,37 +43,26 @@ void Build() {
 
 void BM_Window100000Tracks(benchmark::State& state) {
   for (auto _ : state) {
-    XClient x(g_x->Display());
-    x.Listen();
-    Process program(g_program, {}, g_x->Display(), bench::QuietHome());
-    const unsigned long w = x.WaitMapped(program.Pid(), 600, 30000, nullptr);
-    if (!w) {
-      state.SkipWithError("the window did not show");
-      break;
-    }
-    program.WaitIdle(500, 15000);
-    const long rss0 = program.StatusKB("VmRSS"), hwm0 = program.StatusKB("VmHWM");
-    const bench::ListArea list(x.Width(w), x.Height(w));
-    const auto empty = x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH);
-    Clock::time_point t0;
-    const bool painted = x.Drag(
-        w, list.dropX, list.dropY, g_list, [&] { t0 = Clock::now(); },
-        [&] { return x.Fingerprint(w, list.rowX, list.rowY, list.rowW, list.rowH) != empty; }, 300000);
-    const auto t1 = Clock::now();
-    if (!painted) {
-      state.SkipWithError("the rows were not painted");
-      break;
-    }
-    program.WaitIdle(1000, 60000);
-    const long rss1 = program.StatusKB("VmRSS"), hwm1 = program.StatusKB("VmHWM");
-    state.SetIterationTime(Ms(t1 - t0) / 1e3);
-    g_rss.push_back((rss1 - rss0) / 1024.0);
-    g_hwm.push_back((hwm1 - hwm0) / 1024.0);
-    g_wall.push_back(Ms(t1 - t0));
-    state.counters["empty_rss_MB"] = rss0 / 1024.0;
-    state.counters["full_rss_MB"] = rss1 / 1024.0;
-    state.counters["empty_hwm_MB"] = hwm0 / 1024.0;
-    state.counters["full_hwm_MB"] = hwm1 / 1024.0;
+    long rss0 = 0, hwm0 = 0;
+    const bool dropped = bench::DropOnFreshWindow(
+        state, *g_x, g_program, g_list, 500, 300000,
+        [&](const Process& program) {
+          rss0 = program.StatusKB("VmRSS");
+          hwm0 = program.StatusKB("VmHWM");
+        },
+        [&](const Process& program, double wallMs) {
+          program.WaitIdle(1000, 60000);
+          const long rss1 = program.StatusKB("VmRSS"), hwm1 = program.StatusKB("VmHWM");
+          state.SetIterationTime(wallMs / 1e3);
+          g_rss.push_back((rss1 - rss0) / 1024.0);
+          g_hwm.push_back((hwm1 - hwm0) / 1024.0);
+          g_wall.push_back(wallMs);
+          state.counters["empty_rss_MB"] = rss0 / 1024.0;
+          state.counters["full_rss_MB"] = rss1 / 1024.0;
+          state.counters["empty_hwm_MB"] = hwm0 / 1024.0;
+          state.counters["full_hwm_MB"] = hwm1 / 1024.0;
+        });
+    if (!dropped) break;
   }
   state.counters["tracks"] = kTracks;
 }

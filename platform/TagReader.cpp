@@ -357,7 +357,7 @@ class DescriptorStream : public TagLib::IOStream {
   void seek(long offset, Position p = Beginning) override {
     const long base = p == Beginning ? 0 : p == Current ? position_ : length_;
     long target;
-    // As a failed fseek: a position before the start (or past any number) moves nothing.
+    // As a failed fseek: a position before the start, or out of range, moves nothing.
     if (!__builtin_add_overflow(base, offset, &target) && target >= 0) position_ = target;
   }
   long tell() const override { return position_; }

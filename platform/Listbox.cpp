@@ -49,9 +49,19 @@ std::optional<std::string_view> FileAddressRest(std::string_view line) {
   return line.substr(5);
 }
 
+// Whether text equals the lower-case letters in any letter case.
+bool EqualsLettersNoCase(std::string_view text, std::string_view letters) {
+  if (text.size() != letters.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((text[i] | 0x20) != letters[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool DragItem::NextLine(std::string_view list, size_t& pos, std::string_view& line) {
+  // Some programs start the list with a UTF-8 byte-order mark.
+  if (pos == 0 && list.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   while (pos < list.size()) {
     size_t end = list.find('\n', pos);
     if (end == std::string_view::npos) end = list.size();
@@ -67,7 +77,8 @@ bool DragItem::NextLine(std::string_view list, size_t& pos, std::string_view& li
 }
 
 // The path's bytes exactly as the address spells them, percent-decoded: a name that is not UTF-8
-// (Latin-1 from an old disk or archive) must still open. A host becomes a leading "//host".
+// (Latin-1 from an old disk or archive) must still open. A host becomes a leading "//host";
+// "localhost" names this machine, as an empty host does.
 std::optional<String> DragItem::LocalPath(std::string_view line) {
   auto rest = FileAddressRest(line);
   if (!rest) return std::nullopt;
@@ -84,7 +95,7 @@ std::optional<String> DragItem::LocalPath(std::string_view line) {
       host = host.substr(0, port);
   }
   String path;
-  if (!host.empty()) {
+  if (!host.empty() && !EqualsLettersNoCase(host, "localhost")) {
     path = "//";
     for (char c : host) path += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
     if (r.empty() || r.front() != '/') path += '/';

@@ -35,9 +35,12 @@ void TypeText(Control& c, const String& text);
 void PressKeyInWindow(Window& w, const String& key);
 
 // A real drop of files (text/uri-list of file URLs, each path's bytes percent-encoded), of any
-// URIs, or of plain text. The drops of URIs answer how often the list was fetched from the source.
+// URIs (one a line, CR LF after each), of a text/uri-list given byte for byte, or of plain text.
+// The list reaches the drop exactly as given, as from an X11 drag source. The drops of URIs
+// answer how often the list was fetched from the source.
 int DropFiles(Listbox& list, const std::vector<String>& paths);
 int DropURIs(Listbox& list, const std::vector<String>& uris);
+int DropURIList(Listbox& list, const String& bytes);
 // The file URLs that DropFiles sends for these paths.
 std::vector<String> FileURIs(const std::vector<String>& paths);
 void DropText(Listbox& list, const String& text);

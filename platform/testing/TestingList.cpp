@@ -8,7 +8,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 #include "Testing.h"
 
@@ -18,16 +17,30 @@ namespace {
 QAbstractItemView* ViewOf(Listbox& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
 
 // Drag data as another program offers it: the file list is fetched from the source on each
-// request, so every request is counted.
+// request, so every request is counted. The list is handed over as the bytes given, as an X11
+// drop delivers them; QMimeData's own store would parse it into URLs and encode it again.
 class SourceData : public QMimeData {
  public:
+  explicit SourceData(QByteArray uriList = {}, bool hasList = false)
+      : uriList_(std::move(uriList)), hasList_(hasList) {}
   mutable int listFetches = 0;
+
+  QStringList formats() const override {
+    QStringList f = QMimeData::formats();
+    if (hasList_) f.prepend(QStringLiteral("text/uri-list"));
+    return f;
+  }
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (mimeType == QLatin1String("text/uri-list")) ++listFetches;
-    return QMimeData::retrieveData(mimeType, type);
+    if (mimeType != QLatin1String("text/uri-list")) return QMimeData::retrieveData(mimeType, type);
+    ++listFetches;
+    return hasList_ ? QVariant(uriList_) : QMimeData::retrieveData(mimeType, type);
   }
+
+ private:
+  QByteArray uriList_;
+  bool hasList_;
 };
 
 // Enter, move and drop at the middle of the list, each only when the one before was accepted.
@@ -50,14 +63,17 @@ void SendDrop(Listbox& list, QMimeData& mime) {
 
 }  // namespace
 
-int DropURIs(Listbox& list, const std::vector<String>& uris) {
-  // The text/uri-list bytes a file manager sends: one URI a line, CR LF after each.
-  QByteArray lines;
-  for (const auto& uri : uris) lines += QByteArray(uri.data(), static_cast<qsizetype>(uri.size())) + "\r\n";
-  SourceData mime;
-  mime.setData(QStringLiteral("text/uri-list"), lines);
+int DropURIList(Listbox& list, const String& bytes) {
+  SourceData mime(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), true);
   SendDrop(list, mime);
   return mime.listFetches;
+}
+
+int DropURIs(Listbox& list, const std::vector<String>& uris) {
+  // The text/uri-list bytes a file manager sends: one URI a line, CR LF after each.
+  String lines;
+  for (const auto& uri : uris) lines += uri + "\r\n";
+  return DropURIList(list, lines);
 }
 
 std::vector<String> FileURIs(const std::vector<String>& paths) {

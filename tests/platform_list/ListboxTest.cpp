@@ -407,13 +407,48 @@ TEST(DragItemAddresses, LinesNameThePathsBytes) {
       {"/music/a.mp3", std::nullopt},
   };
   for (const auto& [line, path] : cases) EXPECT_EQ(DragItem::LocalPath(line), path) << line;
+}
 
-  // Lines end with CR LF or LF; blank lines, surrounding blanks, comments and a closing NUL go.
-  const String list = "# comment\r\n\r\n  file:///a.mp3 \r\nhttp://x/b\n\nfile:///c.mp3\r\n\0";
-  std::vector<String> lines;
-  std::string_view line;
-  for (size_t pos = 0; DragItem::NextLine(list, pos, line);) lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<String>{"file:///a.mp3", "http://x/b", "file:///c.mp3"}));
+// The text/uri-list bytes that file managers, browsers and editors send, as an X11 drop delivers
+// them: which items arrive as which paths ("" for an item that is no file), or no drop at all.
+TEST_F(ListboxTest, DropFormsOfOtherPrograms) {
+  using namespace std::string_literals;
+  list->AcceptFileDrop(FileType{});
+  DropSeen seen;
+  RecordDrops(*list, seen);
+  struct Case {
+    const char* form;
+    String bytes;
+    std::vector<String> paths;  // empty: the drop is refused
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "file:///a.mp3\r\nfile:///b.mp3\r\n", {"/a.mp3", "/b.mp3"}},
+      {"LF, none after the last", "file:///a.mp3\nfile:///b.mp3", {"/a.mp3", "/b.mp3"}},
+      {"byte-order mark", "\xEF\xBB\xBF" "file:///a.mp3\r\n", {"/a.mp3"}},
+      {"mark, then two files", "\xEF\xBB\xBF" "file:///a.mp3\r\nfile:///b.mp3\r\n", {"/a.mp3", "/b.mp3"}},
+      {"one mark only", "\xEF\xBB\xBF\xEF\xBB\xBF" "file:///a.mp3\r\n", {}},
+      {"mark before a later line", "file:///a.mp3\r\n\xEF\xBB\xBF" "file:///b.mp3\r\n", {"/a.mp3", ""}},
+      {"localhost", "file://localhost/music/a.mp3\r\n", {"/music/a.mp3"}},
+      {"LOCALHOST", "file://LOCALHOST/a.mp3\r\nfile://LocalHost/b%20c.mp3\r\n", {"/a.mp3", "/b c.mp3"}},
+      {"mark and localhost", "\xEF\xBB\xBF" "file://localhost/a.mp3", {"/a.mp3"}},
+      {"another host", "file://server/a.mp3\r\nfile://localhost.lan/b.mp3\r\n",
+       {"//server/a.mp3", "//localhost.lan/b.mp3"}},
+      {"raw Latin-1", "file:///music/Caf\xE9.mp3\r\nfile:///\xC4lbum/T.ogg\r\n",
+       {"/music/Caf\xE9.mp3", "/\xC4lbum/T.ogg"}},
+      {"raw UTF-8 and spaces", "file:///m/Ünï cødé 名前.m4a\r\n", {"/m/Ünï cødé 名前.m4a"}},
+      {"NUL at the end", "file:///a.mp3\r\nfile:///b.mp3\r\n\0"s, {"/a.mp3", "/b.mp3"}},
+      {"NUL after the last address", "file:///a.mp3\0"s, {"/a.mp3"}},
+      {"comments, blank lines, blanks", "# comment\r\n\r\n  file:///a.mp3 \r\nhttp://x/b\n\nfile:///c.mp3\r\n\0"s,
+       {"/a.mp3", "", "/c.mp3"}},
+      {"a comment only", "# file:///a.mp3\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    const int before = seen.drops;
+    seen.paths.clear();
+    Testing::DropURIList(*list, c.bytes);
+    EXPECT_EQ(seen.drops - before, c.paths.empty() ? 0 : 1) << c.form;
+    EXPECT_EQ(seen.paths, c.paths) << c.form;
+  }
 }
 
 // The busy cursor shows from the start of the drop until the rows are laid out, and is gone on

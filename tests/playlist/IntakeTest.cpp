@@ -75,6 +75,21 @@ TEST_F(PlaylistTest, NamesThatAreNotUtf8AreTaken) {
   EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine", "Håkon Ørsted - Ça va, ça vient"}), Rows());
 }
 
+TEST_F(PlaylistTest, FilesInOtherProgramsFormsAreTaken) {
+  SetOptions({});
+  const String mp3 = Support::Fixture("tagged.mp3");
+  const String latin1 = Support::CopyFixture("tagged.ogg", Dir(), "Caf\xE9.ogg");
+  // A byte-order mark before the first line.
+  Testing::DropURIList(*list, "\xEF\xBB\xBF" "file://" + mp3 + "\r\n");
+  EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine"}), Rows());
+
+  // The local host named, in any case; a Latin-1 name as raw bytes; a closing NUL.
+  Testing::DropURIList(*list, "file://localhost" + mp3 + "\nfile://LOCALHOST" + latin1 + "\n" + String(1, '\0'));
+  EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine", "Die Ärzte - Männer sind Schweine",
+                                 "Håkon Ørsted - Ça va, ça vient"}),
+            Rows());
+}
+
 TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
   SetOptions({.numbers = true});
   namespace fs = std::filesystem;

@@ -54,9 +54,10 @@ class ScreenBoundBox : public QMessageBox {
     QScreen* screen = this->screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize decoration = frameGeometry().size() - size();  // known only once shown by some systems
+    // The window frame; some systems tell it only once the window is on the screen, so room for
+    // a title bar is kept in any case.
+    const QSize decoration = frameGeometry().size() - size();
     const int maxWidth = area.width() - decoration.width();
-    // Room for a title bar that is not known yet.
     const int maxHeight = area.height() - std::max(decoration.height(), area.height() / 10);
     auto fits = [&] {
       if (width() > maxWidth) {

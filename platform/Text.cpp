@@ -288,7 +288,7 @@ bool EndsLine(char32_t cp) {
 
 String ForDisplay(const String& text, size_t maxChars, size_t maxLines) {
   String out;
-  out.reserve(std::min(text.size(), maxChars * 4));
+  out.reserve(maxChars < text.size() / 4 ? maxChars * 4 : text.size());
   size_t chars = 0, lines = 1;
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {

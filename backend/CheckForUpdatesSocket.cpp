@@ -7,8 +7,21 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/JSONItem.h"
+#include "platform/Text.h"
 
 namespace API {
+
+namespace {
+// A version record is a few hundred bytes. The limit still holds the longest description the
+// offer shows with every character written as JSON escapes (3,000 × 12 bytes); a longer reply
+// counts as no reply.
+constexpr int64 kMaxUpdateReplyBytes = 64 << 10;
+// What the offer shows of the record's texts: a version is a line of a few numbers, and the
+// description is shown under it, above the buttons.
+constexpr size_t kMaxShownVersionChars = 40;
+constexpr size_t kMaxShownDescriptionChars = 3000;
+constexpr size_t kMaxShownDescriptionLines = 30;
+}  // namespace
 
 LatestVersion LatestVersion::Parse(const String& content) {
   // Empty content stands for an object without members: every key is then missing.
@@ -32,6 +45,7 @@ LatestVersion LatestVersion::Parse(const String& content) {
 CheckForUpdatesSocket::CheckForUpdatesSocket() {
   ContentReceived.AddHandler(this, &CheckForUpdatesSocket::Event_ContentReceived);
   try {
+    MaxReplyBytes = kMaxUpdateReplyBytes;
     Get(checkForUpdatesURL(), 10);
   } catch (const RuntimeException&) {
     // No check this time; nothing is shown.
@@ -49,7 +63,9 @@ void CheckForUpdatesSocket::Event_ContentReceived(int64 status, const String& co
 
     MessageDialog d;
     d.Message = "New update is available!";
-    d.Explanation = "You can now upgrade to version " + latest.version + "\n" + latest.description;
+    d.Explanation = "You can now upgrade to version " + Text::ForDisplay(latest.version, kMaxShownVersionChars, 1) +
+                    "\n" +
+                    Text::ForDisplay(latest.description, kMaxShownDescriptionChars, kMaxShownDescriptionLines);
     d.ActionButton->Caption = "Upgrade";
     d.ActionButton->Visible = true;
     d.CancelButton->Caption = "Not Now";

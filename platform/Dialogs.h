@@ -2,6 +2,10 @@
 #pragma once
 #include "Core.h"
 
+// Texts in these boxes often come from outside: they are shown as plain text, direction
+// controls written out, cut with "…" past a few thousand characters or where the box would not
+// fit its screen.
+
 // A plain modal message box.
 void MessageBox(const String& message);
 

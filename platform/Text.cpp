@@ -4,6 +4,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -273,6 +274,49 @@ bool AnyOfCI::FoundIn(const String& text) {
   if (folded_.FoundIn(buffer_)) return true;
   return std::any_of(unfoldable_.begin(), unfoldable_.end(),
                      [&](const String& n) { return IndexOfCI(text, n) >= 0; });
+}
+
+namespace {
+
+bool IsBidiControl(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+
+bool EndsLine(char32_t cp) {
+  return cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+}
+
+}  // namespace
+
+String ForDisplay(const String& text, size_t maxChars, size_t maxLines) {
+  String out;
+  out.reserve(maxChars < text.size() / 4 ? maxChars * 4 : text.size());
+  size_t chars = 0, lines = 1;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const CodePoint c = DecodeAt(text.data(), n, i);
+    if (EndsLine(c.cp)) {
+      if (lines == maxLines) return out + "\u2026";
+      ++lines;
+    }
+    if (IsBidiControl(c.cp)) {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c.cp));
+      const size_t len = std::strlen(shown);
+      if (chars + len > maxChars) return out + "\u2026";
+      out.append(shown, len);
+      chars += len;
+    } else {
+      if (chars + 1 > maxChars) return out + "\u2026";
+      out.append(text, c.offset, c.length);
+      ++chars;
+    }
+    // CR LF is one line end, taken whole.
+    i += c.length;
+    if (c.cp == '\r' && i < n && text[i] == '\n') {
+      out += '\n';
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::vector<String> Split(const String& text, const String& separator) {

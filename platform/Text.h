@@ -60,6 +60,13 @@ class AnyOfCI {
   String buffer_;  // the folded text, its memory kept from one call to the next
 };
 
+// A text from outside as a message shows it: each bidirectional control character (U+202A to
+// U+202E, U+2066 to U+2069) written out as "<U+202E>", so that it shows instead of reordering
+// what follows; then at most maxLines lines and maxChars characters (counted as shown), "…"
+// (U+2026) marking a cut. LF, CR, CR LF, VT, FF, U+0085, U+2028 and U+2029 each end a line. A cut
+// falls between characters; bytes that are not UTF-8 count as a character each.
+String ForDisplay(const String& text, size_t maxChars, size_t maxLines);
+
 // Split at every separator; empty parts are kept. Splitting "" gives one empty part.
 std::vector<String> Split(const String& text, const String& separator);
 

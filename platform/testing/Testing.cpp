@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -214,6 +215,8 @@ ShownText ReadLabel(QLabel* label) {
   return out;
 }
 
+ScreenArea Area(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
 template <typename T>
 T* VisibleTopLevel() {
   for (QWidget* top : QApplication::topLevelWidgets())
@@ -250,6 +253,10 @@ ShownMessageBox ReadMessageBox(const std::function<void()>& show) {
     out.Title = S(box->windowTitle());
     out.Message = ReadLabel(box->findChild<QLabel*>("qt_msgbox_label"));
     out.Explanation = ReadLabel(box->findChild<QLabel*>("qt_msgbox_informativelabel"));
+    out.Frame = Area(box->frameGeometry());
+    if (QScreen* screen = box->screen()) out.Available = Area(screen->availableGeometry());
+    for (QAbstractButton* button : box->buttons())
+      if (button->isVisible()) out.Buttons.push_back(Area(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
     box->reject();
   });
   poll.start(10);

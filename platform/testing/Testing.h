@@ -66,10 +66,20 @@ struct ShownText {
   String Shown;            // the characters a person sees there, each line break as LF
   bool PlainText = false;  // shown as plain text: no markup rendered, nothing a link
 };
+// A rectangle in screen coordinates (logical pixels).
+struct ScreenArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Contains(const ScreenArea& a) const {
+    return a.Left >= Left && a.Top >= Top && a.Left + a.Width <= Left + Width && a.Top + a.Height <= Top + Height;
+  }
+};
 struct ShownMessageBox {
   bool Shown = false;
   String Title;                    // the window's own title
   ShownText Message, Explanation;  // the main text and the smaller one under it
+  ScreenArea Frame;                // the box's window, its frame included
+  ScreenArea Available;            // the part of the box's screen that windows may take
+  std::vector<ScreenArea> Buttons;  // each button shown
 };
 ShownMessageBox ReadMessageBox(const std::function<void()>& show);
 

@@ -111,6 +111,70 @@ TEST_P(UpdateCheck, FurtherKeysAreIgnoredAndAnEmptyDescriptionEndsWithTheLineFee
   EXPECT_EQ("You can now upgrade to version 2.0.10\n", shown[0].explanation);
 }
 
+// The offer shows at most 40 characters of the version, on one line, and 3,000 characters and 30
+// lines of the description, each cut with "…"; direction controls are shown, not applied.
+TEST_P(UpdateCheck, TheOfferShowsBoundedTexts) {
+  auto repeat = [](const String& part, int times) {
+    String s;
+    for (int i = 0; i < times; ++i) s += part;
+    return s;
+  };
+  const String pre = "You can now upgrade to version ";
+  struct Case {
+    const char* name;
+    String version, description;  // as the record's JSON writes them
+    String explanation;
+  };
+  const Case cases[] = {
+      {"VersionOf40", "3" + String(39, '9'), "d", pre + "3" + String(39, '9') + "\nd"},
+      {"VersionOf41", "3" + String(40, '9'), "d", pre + "3" + String(39, '9') + "\u2026\nd"},
+      {"VersionOf2000", "3" + String(1999, '9'), "d", pre + "3" + String(39, '9') + "\u2026\nd"},
+      {"VersionOfTwoLines", "3\\nReinstall from the link below", "d", pre + "3\u2026\nd"},
+      {"RightToLeftOverride", "9.0\\u202Eexe.gnp", "d", pre + "9.0<U+202E>exe.gnp\nd"},
+      {"ControlsInTheDescription", "3", "\\u2066notes\\u2069 \u202Eraw", pre + "3\n<U+2066>notes<U+2069> <U+202E>raw"},
+      {"DescriptionOf3000", "3", String(3000, 'd'), pre + "3\n" + String(3000, 'd')},
+      {"DescriptionOf3001", "3", String(3001, 'd'), pre + "3\n" + String(3000, 'd') + "\u2026"},
+      {"DescriptionOf30Lines", "3", "l" + repeat("\\nl", 29), pre + "3\nl" + repeat("\nl", 29)},
+      {"DescriptionOf31Lines", "3", "l" + repeat("\\nl", 30), pre + "3\nl" + repeat("\nl", 29) + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shown = Check(Reply(Record(c.version, c.description)));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(c.explanation, shown[0].explanation);
+  }
+}
+
+// A version record is a few hundred bytes: a reply past 64 KiB counts as no reply, whether it
+// announces its length or never ends.
+TEST_P(UpdateCheck, AReplyPast64KiBIsNoReply) {
+  // The record first, then blanks: any start of the reply that holds the record reads as it.
+  const String record = Record("3");
+  struct Case {
+    size_t size;
+    bool offered;
+  } cases[] = {{65537, false}, {64512, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    server.Route("GET", "/backend/latest-version.json", Reply(record + String(c.size - record.size(), ' ')));
+    const size_t before = Seen("GET", "/backend/latest-version.json"), dialogsBefore = Support::Seen().dialogs.size();
+    auto socket = std::make_shared<API::CheckForUpdatesSocket>();
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));
+    EXPECT_EQ(before + 1, Seen("GET", "/backend/latest-version.json"));
+    // On curl a piece of only blanks raises the record once more: offered is at least once.
+    EXPECT_EQ(c.offered, Support::Seen().dialogs.size() > dialogsBefore);
+  }
+
+  // Endless and chunked: cut once past the limit, long before the time-out ends it.
+  server.Route("GET", "/backend/latest-version.json", LocalServer::Response::With(200, "", LocalServer::Mode::Endless));
+  const size_t dialogsBefore = Support::Seen().dialogs.size();
+  auto socket = std::make_shared<API::CheckForUpdatesSocket>();
+  ASSERT_TRUE(Testing::WaitForTransfers(20000));
+  ASSERT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() == 1; }, 10000));
+  EXPECT_LT(server.StreamedBytes(), size_t{24} << 20);
+  EXPECT_EQ(dialogsBefore, Support::Seen().dialogs.size());
+}
+
 TEST(LatestVersionRecord, ReadsTheThreeKeysAsText) {
   auto v = API::LatestVersion::Parse(R"({"version": 3, "description": "x\ny", "downloadUrl": "https://a.example.com/\u00e9"})");
   EXPECT_EQ("3", v.version);

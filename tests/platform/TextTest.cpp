@@ -139,6 +139,58 @@ TEST(Text, ChrAndStr) {
   EXPECT_EQ(Text::Str(INT64_MIN), "-9223372036854775808");
 }
 
+// Texts from outside as a message shows them: direction controls written out, cut to a number of
+// characters and lines with "…", never inside a character.
+TEST(Text, ForDisplayShowsDirectionControlsAndCutsWithAMark) {
+  const String a40(40, 'a'), e40 = [] {
+    String s;
+    for (int i = 0; i < 40; ++i) s += "é";
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    String text;
+    size_t maxChars, maxLines;
+    String shown;
+  };
+  const Case cases[] = {
+      {"Short", "2.0.2 (fast)", 40, 1, "2.0.2 (fast)"},
+      {"RightToLeftOverride", "9.0\u202Eexe.gnp", 40, 1, "9.0<U+202E>exe.gnp"},
+      {"EveryControl", "\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069", 100, 1,
+       "<U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>"},
+      // Right-to-left text and its marks keep their meaning.
+      {"HebrewAndMarks", "\u05E9\u05DC\u05D5\u05DD \u200F1.2\u200E", 40, 1, "\u05E9\u05DC\u05D5\u05DD \u200F1.2\u200E"},
+      {"JustTheLimit", a40, 40, 1, a40},
+      {"OnePastTheLimit", a40 + "b", 40, 1, a40 + "\u2026"},
+      {"Megabyte", String(1 << 20, '9'), 40, 1, String(40, '9') + "\u2026"},
+      {"TwoByteCharacters", e40 + "éé", 40, 1, e40 + "\u2026"},
+      {"FourByteCharacters", "\U0001F600\U0001F600\U0001F600\U0001F600", 3, 1, "\U0001F600\U0001F600\U0001F600\u2026"},
+      {"ControlCountsAsShown", "ab\u202Ecd", 9, 1, "ab\u2026"},
+      {"ControlJustFits", "ab\u202Ecd", 10, 1, "ab<U+202E>\u2026"},
+      {"NotUtf8", "\xFF\xFE\xFD", 2, 1, "\xFF\xFE\u2026"},
+      {"SecondLineCut", "2.0.2\nfake text", 40, 1, "2.0.2\u2026"},
+      {"ThirdLineCut", "a\nb\nc\nd", 100, 3, "a\nb\nc\u2026"},
+      {"LinesJustFit", "a\nb\nc", 100, 3, "a\nb\nc"},
+      {"EndingLineBreakStartsALine", "a\nb\n", 100, 2, "a\nb\u2026"},
+      {"CrLfIsOneLineEnd", "a\r\nb\r\nc", 100, 2, "a\r\nb\u2026"},
+      {"OtherLineEnds", "a\rb\vc\fd\u0085e\u2028f\u2029g", 100, 7, "a\rb\vc\fd\u0085e\u2028f\u2029g"},
+      {"OtherLineEndsCut", "a\rb\vc\fd\u0085e\u2028f\u2029g", 100, 6, "a\rb\vc\fd\u0085e\u2028f\u2026"},
+      {"HundredThousandLines", [] {
+         String s;
+         for (int i = 0; i < 100000; ++i) s += "line\n";
+         return s;
+       }(), 3000, 30, [] {
+         String s = "line";
+         for (int i = 1; i < 30; ++i) s += "\nline";
+         return s + "\u2026";
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Text::ForDisplay(c.text, c.maxChars, c.maxLines), c.shown);
+  }
+}
+
 TEST(Text, EncodeURLComponentKeepsOnlyUnreserved) {
   EXPECT_EQ(EncodeURLComponent("AZaz09-._~"), "AZaz09-._~");
   EXPECT_EQ(EncodeURLComponent("a b&c=d/e?f#g+h%"), "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25");

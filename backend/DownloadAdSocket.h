@@ -2,6 +2,7 @@
 // banner rotation shows whatever image exists when an ad's turn comes.
 #pragma once
 #include "net/BTSocket.h"
+#include "platform/JSONItem.h"
 
 namespace API {
 
@@ -12,5 +13,11 @@ class DownloadAdSocket : public BTSocket {
   // download that cannot start, is dropped quietly.
   DownloadAdSocket(const String& url, const String& fileName);
 };
+
+// Starts the downloads of the images of a banner set that are missing from the ads folder, with
+// the same rules as any banner download; records without a usable address or name are passed
+// over. An image that an earlier run did not get (a quit, a failure, a time-out) is fetched again
+// at the next start, not only when a newer set comes.
+std::vector<std::shared_ptr<DownloadAdSocket>> DownloadMissingImages(const std::shared_ptr<JSONItem>& bannerSet);
 
 }  // namespace API

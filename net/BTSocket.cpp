@@ -54,8 +54,14 @@ void BTSocket::SetRequestContent(std::shared_ptr<Dictionary> requestParams, cons
 }
 
 void BTSocket::PassLimit() {
-  if (theCURLRequest) theCURLRequest->MaxBytes = MaxReplyBytes;
-  if (theURLConnection) theURLConnection->MaxBytes = MaxReplyBytes;
+  if (theCURLRequest) {
+    theCURLRequest->MaxBytes = MaxReplyBytes;
+    theCURLRequest->MaxFolderBytes = MaxFolderBytes;
+  }
+  if (theURLConnection) {
+    theURLConnection->MaxBytes = MaxReplyBytes;
+    theURLConnection->MaxFolderBytes = MaxFolderBytes;
+  }
 }
 
 void BTSocket::Get(const String& url, int64 timeoutSeconds) {

@@ -1,5 +1,6 @@
 #include "net/CurlRequest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -185,7 +186,7 @@ std::vector<String> CurlRequest::PostCommandPieces(const String& url, const std:
 void CurlRequest::Execute(Shell::ExecuteModes mode, const std::vector<String>& pieces) {
   sh->ExecuteMode = mode;
   // A file's body stops at the limit however it comes (no length, or a false one).
-  sh->MaxFileBytes = partFile_ ? MaxBytes : -1;
+  sh->MaxFileBytes = partFile_ ? PartFileLimit() : -1;
   // curl takes the shell's place, so that the parent-death signal reaches curl itself.
   sh->Execute("exec " + Text::Join(pieces, " "));
   if (mode == Shell::ExecuteModes::Synchronous) ParseResponse(sh->Result());
@@ -338,6 +339,19 @@ void CurlRequest::Completed(Shell&) {
 
 // --- The target file of a GET ----------------------------------------------------------------
 
+int64 CurlRequest::PartFileLimit() const {
+  int64 limit = MaxBytes;
+  auto atMost = [&limit](int64 bytes) {
+    bytes = std::max<int64>(bytes, 0);
+    if (limit < 0 || bytes < limit) limit = bytes;
+  };
+  if (MaxFolderBytes >= 0 && theFile) atMost(MaxFolderBytes - theFile->Parent()->FilesLength(theFile->Name()));
+  // curl writes unwatched, and as many transfers as run at once may share the room: each takes
+  // its share, so that together they cannot pass the reserve.
+  atMost(Volume::RoomAboveReserve(partFile_->NativePath()) / TransferQueue::kMaxRunning);
+  return limit;
+}
+
 void CurlRequest::FinishFile() {
   if (!partFile_ || !theFile) return;
   // The last response's status decides: after followed redirects the parse keeps the first.
@@ -347,6 +361,12 @@ void CurlRequest::FinishFile() {
     if (code >= 0 && code / 100 != 1) finalStatus = code;
   }
   if (finalStatus != 200) {
+    DiscardPartFile();
+    return;
+  }
+  // Downloads that ended meanwhile count now; the file it replaces does not.
+  if (MaxFolderBytes >= 0 &&
+      theFile->Parent()->FilesLength(theFile->Name()) + partFile_->Length() > MaxFolderBytes) {
     DiscardPartFile();
     return;
   }

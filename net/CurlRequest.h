@@ -23,6 +23,11 @@ class CurlRequest {
   // a longer body (announced or written) and its temporary file goes; any request stops once
   // curl's output (headers and body) passes it. Either ends in ErrorReceived.
   int64 MaxBytes = -1;
+  // A GET to a file: the most that the file's folder may hold (FolderItem::FilesLength) once the
+  // file has taken its name, in bytes (-1: no limit); a download that would pass it is not kept.
+  // curl may write no more than this leaves, nor more than its share of the room above the
+  // volume's reserve (Volume::RoomAboveReserve) as it was when curl started.
+  int64 MaxFolderBytes = -1;
 
   void ClearRequestHeaders();
   // The live request headers: changes made through it reach the next command line.
@@ -90,6 +95,8 @@ class CurlRequest {
   // A GET to a file: curl writes into a temporary file beside the target, which replaces the
   // target only after a whole status-200 reply.
   void FinishFile();
+  // The most curl may write into the temporary file.
+  int64 PartFileLimit() const;
   void DiscardPartFile();
 
   std::shared_ptr<Shell> sh;

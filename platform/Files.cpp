@@ -7,9 +7,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -102,11 +104,18 @@ void FolderItem::Remove() const {
     throw IOException("Cannot delete " + path_ + ": " + std::strerror(errno));
 }
 
+namespace {
+// Our own prefix: the clean-up at start removes only names of this exact form, and the name's
+// length does not grow with the final name's (a name near the 255-byte limit still gets one).
+constexpr char kTemporaryPrefix[] = ".vorlyn-tmp-";
+constexpr size_t kTemporaryPlaces = 6;  // mkstemp fills them with letters and digits
+}  // namespace
+
 std::shared_ptr<FolderItem> FolderItem::CreateTemporarySibling() const {
   String parent = StripTrailingSlashes(path_);
   size_t slash = parent.rfind('/');
   String dir = slash == String::npos ? String(".") : parent.substr(0, slash == 0 ? 1 : slash);
-  String tmpl = dir + (dir == "/" ? "" : "/") + "." + Name() + ".XXXXXX";
+  String tmpl = dir + (dir == "/" ? "" : "/") + kTemporaryPrefix + String(kTemporaryPlaces, 'X');
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   int fd = ::mkstemp(buf.data());
@@ -116,13 +125,55 @@ std::shared_ptr<FolderItem> FolderItem::CreateTemporarySibling() const {
 }
 
 bool FolderItem::IsTemporarySiblingName(const String& name) {
-  // mkstemp fills its six places with letters and digits.
-  constexpr size_t kPlaces = 6;
-  if (name.size() < 3 + kPlaces || name[0] != '.') return false;
-  size_t dot = name.size() - kPlaces - 1;
-  if (name[dot] != '.') return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+  const size_t prefix = sizeof kTemporaryPrefix - 1;
+  if (name.size() != prefix + kTemporaryPlaces || name.compare(0, prefix, kTemporaryPrefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+namespace {
+
+// Calls fn(dirFd, name, st) for each entry of the folder, as the entry itself (a link is not
+// followed). The folder is opened once, so every entry seen is one of the same folder.
+template <typename Fn>
+void EachEntry(const String& folder, Fn fn) {
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  while (struct dirent* e = ::readdir(dir)) {
+    String name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    fn(dirFd, name, st);
+  }
+  ::closedir(dir);  // closes dirFd too
+}
+
+}  // namespace
+
+void FolderItem::RemoveTemporaryFiles() const {
+  if (IsResourcePath(path_)) return;
+  const uid_t me = ::getuid();
+  EachEntry(path_, [me](int dirFd, const String& name, const struct stat& st) {
+    // Only what we made: a regular file of ours with our name. Anything else under such a name
+    // (a link, a pipe, a folder, another user's file) is not ours to remove.
+    if (!S_ISREG(st.st_mode) || st.st_uid != me || !IsTemporarySiblingName(name)) return;
+    ::unlinkat(dirFd, name.c_str(), 0);  // a failure leaves it for the next start
+  });
+}
+
+int64 FolderItem::FilesLength(const String& except) const {
+  int64 total = 0;
+  if (IsResourcePath(path_)) return total;
+  EachEntry(path_, [&](int, const String& name, const struct stat& st) {
+    if (S_ISREG(st.st_mode) && name != except && !IsTemporarySiblingName(name)) total += static_cast<int64>(st.st_size);
+  });
+  return total;
 }
 
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }
@@ -225,6 +276,43 @@ std::shared_ptr<FolderItem> FolderItem::ShowSaveFileDialog(const String& filter,
   if (chosen.isEmpty() || chosen.first().isEmpty()) return nullptr;
   return std::make_shared<FolderItem>(S(chosen.first()));
 }
+
+namespace Volume {
+
+namespace {
+
+int64 Room(int64 available, int64 size) {
+  int64 reserve = Reserve(size);
+  return available > reserve ? available - reserve : 0;
+}
+
+int64 Room(const struct statvfs& vfs) {
+  auto unit = static_cast<int64>(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
+  return Room(static_cast<int64>(vfs.f_bavail) * unit, static_cast<int64>(vfs.f_blocks) * unit);
+}
+
+}  // namespace
+
+int64 Reserve(int64 volumeBytes) { return std::max<int64>(128LL << 20, volumeBytes / 50); }
+
+int64 RoomAboveReserve(const String& path) {
+  if (const auto& seam = Seams::Current().volumeSpace) {
+    auto [available, size] = seam(path);
+    return Room(available, size);
+  }
+  struct statvfs vfs {};
+  if (::statvfs(path.c_str(), &vfs) != 0) return 0;
+  return Room(vfs);
+}
+
+int64 RoomAboveReserve(int fd, const String& path) {
+  if (Seams::Current().volumeSpace) return RoomAboveReserve(path);
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) != 0) return 0;
+  return Room(vfs);
+}
+
+}  // namespace Volume
 
 namespace SpecialFolder {
 

@@ -27,11 +27,19 @@ class FolderItem {
   int64 Length() const;
   // Deletes the file; IOException when it exists and cannot be deleted.
   void Remove() const;
-  // A new, empty file of our own beside this one (hidden, unique name), for writing a
-  // replacement of this file; IOException when it cannot be made.
+  // A new, empty file of our own beside this one, for writing a replacement of this file;
+  // IOException when it cannot be made. Its name is hidden, unique and of our own prefix
+  // (".vorlyn-tmp-" and six letters or digits), whatever the length of this file's name.
   std::shared_ptr<FolderItem> CreateTemporarySibling() const;
-  // Whether a file name has the form CreateTemporarySibling gives its files (".name.XXXXXX").
+  // Whether a file name has exactly the form CreateTemporarySibling gives its files.
   static bool IsTemporarySiblingName(const String& name);
+  // Removes from this folder the temporary files of an earlier run: regular files of this user
+  // whose name has exactly that form. Nothing else is touched (links, pipes, folders, files of
+  // another form or owner); a folder that cannot be read is left alone.
+  void RemoveTemporaryFiles() const;
+  // The bytes held by the regular files directly in this folder, by their length: links,
+  // folders and other kinds, the temporary files and the file named except are not counted.
+  int64 FilesLength(const String& except = String()) const;
 
   std::shared_ptr<FolderItem> Child(const String& name) const;
   std::shared_ptr<FolderItem> Parent() const;
@@ -51,6 +59,20 @@ class FolderItem {
  private:
   String path_;
 };
+
+// Free space for downloads. A download never leaves the volume it writes to with less free than
+// a reserve: the larger of 128 MiB and 2 % of the volume. A nearly full disk breaks the user's
+// other programs, and the settings save, long before it is quite full; a fixed amount alone would
+// be a rounding error on a large volume.
+namespace Volume {
+// The bytes that a download may still write beside path (a file or folder on the volume) before
+// the volume's free space falls to the reserve; 0 when there is no room or it cannot be told.
+// The descriptor form asks about the volume of an open file.
+int64 RoomAboveReserve(const String& path);
+int64 RoomAboveReserve(int fd, const String& path);
+// The reserve on a volume of that size in bytes.
+int64 Reserve(int64 volumeBytes);
+}  // namespace Volume
 
 namespace SpecialFolder {
 std::shared_ptr<FolderItem> ApplicationData();

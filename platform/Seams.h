@@ -3,6 +3,7 @@
 #pragma once
 #include <exception>
 #include <functional>
+#include <utility>
 #include "Core.h"
 
 class FolderItem;
@@ -22,6 +23,8 @@ struct Hooks {
   std::function<void(const String& url)> showURL;
   std::function<void(int64 ms, std::function<void()> fn)> callLater;
   std::function<bool()> mouseDown;  // the global mouse-button state
+  // The free bytes that an ordinary user may write, and the size, of the volume that holds path.
+  std::function<std::pair<int64, int64>(const String& path)> volumeSpace;
   std::function<void(const std::exception& e)> unhandledException;
   String systemVersion;  // "" = the running system's
   String applicationDataRoot, sharedPreferencesRoot, resourcesRoot, lockFolder;  // "" = the real ones

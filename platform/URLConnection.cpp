@@ -50,7 +50,9 @@ struct Transfer {
   bool ignoreCertificateErrors = false;
   int64 timeoutSeconds = 0;
   int64 maxBytes = -1;
+  int64 maxFolderBytes = -1;
   std::shared_ptr<FolderItem> target;  // a GET to a file
+  int64 folderBytes = 0;               // what the target's folder held besides it when the part began
   std::shared_ptr<FolderItem> part;    // its temporary file, beside the target
   int fd = -1;                         // part, open for writing
   int64 received = 0;
@@ -110,7 +112,16 @@ bool OpenPart(Transfer& t) {
     return false;
   }
   t.fd = ::open(t.part->NativePath().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (t.fd >= 0 && t.maxFolderBytes >= 0) t.folderBytes = t.target->Parent()->FilesLength(t.target->Name());
   return t.fd >= 0;
+}
+
+// Whether data may still be written: the folder's total (as it was when the part began; checked
+// again before the file takes its name) and the volume's reserve, which other transfers and
+// programs share, so it is asked at every write.
+bool Fits(const Transfer& t, const QByteArray& data) {
+  if (t.maxFolderBytes >= 0 && t.folderBytes + t.received > t.maxFolderBytes) return false;
+  return Volume::RoomAboveReserve(t.fd, t.part->NativePath()) >= data.size();
 }
 
 bool WriteAll(int fd, const QByteArray& data) {
@@ -137,7 +148,7 @@ void Take(QNetworkReply* reply, Transfer& t) {
   if (!t.target) {
     t.body += data;
   } else if (StatusOf(reply) == 200) {
-    if (!OpenPart(t) || !WriteAll(t.fd, data)) Fail(reply, t);
+    if (!OpenPart(t) || !Fits(t, data) || !WriteAll(t.fd, data)) Fail(reply, t);
   }
 }
 
@@ -154,6 +165,10 @@ bool Place(Transfer& t) {
   int fd = t.fd;
   t.fd = -1;
   if (::close(fd) != 0) return false;
+  // Downloads that ended meanwhile count now; the file it replaces does not.
+  if (t.maxFolderBytes >= 0 &&
+      t.target->Parent()->FilesLength(t.target->Name()) + t.part->Length() > t.maxFolderBytes)
+    return false;
   try {
     t.part->Rename(t.target->Name());
   } catch (const IOException&) {
@@ -299,6 +314,7 @@ void URLConnection::Queue(const String& method, const String& urlText, std::shar
   t->ignoreCertificateErrors = !AllowCertificateValidation;
   t->timeoutSeconds = timeoutSeconds;
   t->maxBytes = MaxBytes;
+  t->maxFolderBytes = MaxFolderBytes;
   t->target = std::move(file);
   impl_->transfers.push_back(t);
 

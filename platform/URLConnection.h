@@ -18,6 +18,10 @@ class URLConnection {
   // The longest reply body the next requests take, in bytes (-1: no limit). A longer one ends
   // the transfer as soon as it shows (announced or received) and counts as no reply.
   int64 MaxBytes = -1;
+  // A GET to a file: the most that the file's folder may hold (FolderItem::FilesLength) once the
+  // file has taken its name, in bytes (-1: no limit). A body that would pass it ends its transfer
+  // and is not kept.
+  int64 MaxFolderBytes = -1;
 
   // Content sent with the next request, with its MIME type as "Content-Type".
   void SetRequestContent(const String& content, const String& mimeType);
@@ -30,6 +34,8 @@ class URLConnection {
   // A GET whose body goes to file: streamed into a new temporary file in file's folder, which
   // replaces the name (a link there is replaced, never written through) only when a status-200
   // reply has arrived whole; otherwise the file stays as it was and the temporary file goes.
+  // A body that would leave the volume with less free than the downloads' reserve ends its
+  // transfer (Volume::RoomAboveReserve, asked as it is written).
   // ContentReceived then carries the status and an empty content.
   void Send(const String& method, const String& url, std::shared_ptr<FolderItem> file, int64 timeoutSeconds);
 

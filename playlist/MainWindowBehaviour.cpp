@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "backend/AdsSocket.h"
 #include "backend/CheckForUpdatesSocket.h"
+#include "backend/DownloadAdSocket.h"
 #include "controls/CustomButton.h"
 #include "controls/CustomCheckbox.h"
 #include "controls/CustomPopupMenu.h"
@@ -51,6 +52,10 @@ void MainWindow::Event_Open() {
     myAdsSocket->DownloadAdInfo.AddHandler(this, &MainWindow::DownloadAds);
   } catch (const RuntimeException&) {
   }
+  // Images of the stored set that an earlier run did not get; their records are in the rotation
+  // already. After the launch request, which must not wait behind them. A newer set from the
+  // launch replaces these downloads with its own.
+  for (auto& download : API::DownloadMissingImages(mySettings->Banners)) DownloadAdsSockets.push_back(std::move(download));
   try {
     myUpdateSocket = std::make_shared<API::CheckForUpdatesSocket>();
   } catch (const RuntimeException&) {

@@ -42,18 +42,6 @@ void KeepAside(const FolderItem& file) {
   throw IOException("Cannot keep " + file.NativePath() + " aside: too many kept-aside copies", EEXIST);
 }
 
-// A download streams into a hidden temporary file beside its image; one that an earlier run left
-// (it quit or was killed mid-transfer) goes. Nothing of this run downloads yet.
-void RemoveLeftoverDownloads(const FolderItem& ads) {
-  for (const auto& item : ads.Children()) {
-    if (!FolderItem::IsTemporarySiblingName(item->Name()) || item->IsFolder()) continue;
-    try {
-      item->Remove();
-    } catch (const IOException&) {
-    }
-  }
-}
-
 void KeepAsideQuietly(const FolderItem& file) {
   try {
     KeepAside(file);
@@ -85,7 +73,9 @@ Settings::Settings() {
     auto ads = file->Parent()->Child("ads");
     try {
       if (!ads->Exists()) ads->CreateFolder();
-      RemoveLeftoverDownloads(*ads);
+      // Downloads stream into temporary files of our own beside their images; those an earlier
+      // run left (it quit or was killed mid-transfer) go. Nothing of this run downloads yet.
+      ads->RemoveTemporaryFiles();
     } catch (const IOException&) {
     }
 

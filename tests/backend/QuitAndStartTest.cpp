@@ -1,5 +1,6 @@
 // What downloads leave behind: nothing once the program has quit, and nothing of an earlier run
 // after the next start.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -85,21 +86,50 @@ TEST_P(Online, QuitEndsARunningDownload) {
   EXPECT_TRUE(DescendantsNamed("curl").empty()) << "curl goes on after the run";
 }
 
-// Hidden temporary download files of an earlier run go at the next start; every other name,
-// however close, stays.
+// The temporary download files of an earlier run go at the next start: regular files with
+// exactly our own name. Every other name, however close, and every other kind of entry under our
+// name stays.
 TEST(LeftoverDownloads, GoAtTheNextStartAndNothingElseDoes) {
   Support::StartApplication();
-  const std::vector<String> leftovers = {".net-a.png.AbC123", ".x.000000", ".a b.png.zZ9yY8"};
-  const std::vector<String> others = {"net-a.png",           ".net-a.png.AbC12", "net-a.png.AbC123",
-                                      ".net-a.png.AbC12!",   ".net-a.png.AbC1234", ".net-a.png",
-                                      ".net-a.png-AbC123",   "..AbC123"};
+  std::filesystem::create_directories(AdsDir());
+  const std::vector<String> leftovers = {".vorlyn-tmp-AbC123", ".vorlyn-tmp-000000", ".vorlyn-tmp-zZ9yY8"};
+  const std::vector<String> others = {
+      ".x.abcdef",          ".net-a.png.AbC123",  "net-a.png",          ".vorlyn-tmp-AbC12", ".vorlyn-tmp-AbC1234",
+      ".vorlyn-tmp-AbC12!", "vorlyn-tmp-AbC123",  ".vorlyn-tmp-AbC123.png", ".Vorlyn-tmp-AbC123", ".vorlyn-tmpAbC1234"};
   for (const auto& name : leftovers) Support::WriteFile(AdsDir() + "/" + name, "part");
   for (const auto& name : others) Support::WriteFile(AdsDir() + "/" + name, "mine");
-  std::filesystem::create_directories(AdsDir() + "/.folder.AbC123");
+  const String outside = Support::TempDir() + "/outside.txt";
+  Support::WriteFile(outside, "theirs");
+  std::filesystem::create_symlink(outside, AdsDir() + "/.vorlyn-tmp-Link01");
+  std::filesystem::create_symlink(Support::TempDir() + "/gone", AdsDir() + "/.vorlyn-tmp-Dang01");
+  ASSERT_EQ(0, ::mkfifo((AdsDir() + "/.vorlyn-tmp-Fifo01").c_str(), 0600));
+  std::filesystem::create_directories(AdsDir() + "/.vorlyn-tmp-Dir001");
 
   Settings settings;
 
   for (const auto& name : leftovers) EXPECT_FALSE(Support::FileExists(AdsDir() + "/" + name)) << name;
   for (const auto& name : others) EXPECT_EQ("mine", Support::ReadFile(AdsDir() + "/" + name)) << name;
-  EXPECT_TRUE(std::filesystem::is_directory(AdsDir() + "/.folder.AbC123"));
+  EXPECT_TRUE(std::filesystem::is_symlink(AdsDir() + "/.vorlyn-tmp-Link01"));
+  EXPECT_EQ("theirs", Support::ReadFile(outside));
+  EXPECT_TRUE(std::filesystem::is_symlink(AdsDir() + "/.vorlyn-tmp-Dang01"));
+  EXPECT_TRUE(std::filesystem::is_fifo(AdsDir() + "/.vorlyn-tmp-Fifo01"));
+  EXPECT_TRUE(std::filesystem::is_directory(AdsDir() + "/.vorlyn-tmp-Dir001"));
+}
+
+// An ads folder that is a link to a folder of the user's: only our own temporary files go there.
+TEST(LeftoverDownloads, InALinkedAdsFolderOnlyOursGo) {
+  Support::StartApplication();
+  const String theirs = Support::TempDir() + "/home-folder";
+  std::filesystem::create_directories(theirs);
+  std::filesystem::create_directories(BackendTest::SettingsDir());
+  std::filesystem::create_directory_symlink(theirs, AdsDir());
+  const std::vector<String> foreign = {".profile.orig12", ".bashrc.AbC123", ".x.abcdef", "notes.txt"};
+  for (const auto& name : foreign) Support::WriteFile(theirs + "/" + name, "theirs");
+  Support::WriteFile(theirs + "/.vorlyn-tmp-AbC123", "part");
+
+  Settings settings;
+
+  for (const auto& name : foreign) EXPECT_EQ("theirs", Support::ReadFile(theirs + "/" + name)) << name;
+  EXPECT_FALSE(Support::FileExists(theirs + "/.vorlyn-tmp-AbC123"));
+  EXPECT_TRUE(std::filesystem::is_symlink(AdsDir()));
 }

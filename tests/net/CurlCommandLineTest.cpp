@@ -150,7 +150,7 @@ TEST_F(CurlShellTest, HostileTextsReachCurlUnchanged) {
       EXPECT_EQ(after(args, "--url"), url + "?q=" + EncodeURLComponent(t));
       EXPECT_EQ(after(args, "-H"), "X-Test: " + t);
       String out = after(args, "--output");
-      EXPECT_EQ(out.rfind(dir + "/." + t + ".", 0), 0u) << out;
+      EXPECT_EQ(out.rfind(dir + "/.vorlyn-tmp-", 0), 0u) << out;  // the temporary file beside the target
     }
     {  // POST JSON: address and body
       CurlRequest r;

@@ -269,6 +269,26 @@ TEST(FolderItem, RenameWithoutReplacingRefusesATakenName) {
   EXPECT_FALSE(Support::FileExists(dir + "/c"));
 }
 
+// What a folder holds, as the ads folder's total counts it: regular files by their length (a
+// sparse file by what it reads, not the blocks it takes); not links, folders, our temporary files
+// or the file that is about to be replaced.
+TEST(FolderItem, FilesLengthCountsRegularFilesByLength) {
+  const String dir = Support::TempDir() + "/folder";
+  fs::create_directories(dir + "/sub");
+  Support::WriteFile(dir + "/a.png", String(10, 'a'));
+  Support::WriteFile(dir + "/sparse.png", "");
+  fs::resize_file(dir + "/sparse.png", 1 << 20);
+  Support::WriteFile(dir + "/replaced.png", String(300, 'r'));
+  Support::WriteFile(dir + "/.vorlyn-tmp-AbC123", String(700, 't'));
+  Support::WriteFile(dir + "/sub/inside.png", String(500, 'i'));
+  Support::WriteFile(Support::TempDir() + "/outside.png", String(1000, 'o'));
+  fs::create_symlink(Support::TempDir() + "/outside.png", dir + "/link.png");
+
+  EXPECT_EQ(10 + (1 << 20) + 300, FolderItem(dir).FilesLength());
+  EXPECT_EQ(10 + (1 << 20), FolderItem(dir).FilesLength("replaced.png"));
+  EXPECT_EQ(0, FolderItem(dir + "/missing").FilesLength());
+}
+
 TEST(TextOutputStream, WritesUTF8BytesOnClose) {
   const String path = Support::TempDir() + "/out.txt";
   auto out = TextOutputStream::Create(FolderItem(path));

@@ -1,0 +1,227 @@
+// The ads folder against a backend that lists too much: its total, the volume's reserve, names up
+// to the longest a file may have, and images of the stored set fetched again at the next start;
+// on both transports.
+#include <tuple>
+
+#include "OnlineTestSupport.h"
+#include "platform/JSONItem.h"
+#include "settings/Settings.h"
+
+using namespace OnlineTest;
+using BackendTest::AdsDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The ads folder's total, written out: 256 MiB.
+constexpr int64 kTotal = 268435456;
+
+bool IsOurTemporaryFile(const String& name) { return name.size() == 18 && name.rfind(".vorlyn-tmp-", 0) == 0; }
+
+// The regular files of the ads folder by their length; with or without our temporary files.
+int64 AdsBytes(bool withTemporaryFiles) {
+  int64 total = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(AdsDir(), ec)) {
+    if (!e.is_regular_file() || e.is_symlink()) continue;
+    if (!withTemporaryFiles && IsOurTemporaryFile(e.path().filename().string())) continue;
+    total += static_cast<int64>(e.file_size());
+  }
+  return total;
+}
+
+bool HasContent(const String& path, const String& content) {
+  return Support::FileExists(path) && Support::ReadFile(path) == content;
+}
+
+}  // namespace
+
+// --- The folder's total ---------------------------------------------------------------------
+
+class AdsTotal : public Online {
+ protected:
+  // A newer set of one image of kImage bytes, downloaded into an ads folder that holds `before`
+  // bytes by then (a sparse file makes up the rest), with `sameName` bytes already under the
+  // image's own name. Answers whether the image was kept.
+  bool Kept(int64 before, int64 sameName = 0) {
+    StoreBannerSet(5, "[]");
+    const String body(kImage, 'p');
+    server.Route("GET", "/img/new.png", Image(body));
+    server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("new.png", Img("new.png")) + "]}"));
+    auto w = MainWindow();
+    // The reply arrives only through the event loop: the folder is filled before it.
+    if (sameName > 0) {
+      Support::WriteFile(AdsDir() + "/new.png", "");
+      fs::resize_file(AdsDir() + "/new.png", static_cast<std::uintmax_t>(sameName));
+    }
+    const int64 rest = before - AdsBytes(false);
+    EXPECT_GE(rest, 0);
+    Support::WriteFile(AdsDir() + "/filler.bin", "");
+    fs::resize_file(AdsDir() + "/filler.bin", static_cast<std::uintmax_t>(rest));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= 1; }, 15000));
+    EXPECT_TRUE(Testing::WaitForTransfers(15000));
+    for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;
+    return HasContent(AdsDir() + "/new.png", body);
+  }
+  static constexpr int64 kImage = 50000;
+};
+
+TEST_P(AdsTotal, AnImageThatFillsTheFolderToItsTotalIsKept) { EXPECT_TRUE(Kept(kTotal - kImage)); }
+
+TEST_P(AdsTotal, AnImageThatWouldPassTheTotalByOneByteIsNotKept) { EXPECT_FALSE(Kept(kTotal - kImage + 1)); }
+
+// The image it replaces goes: only the new one counts.
+TEST_P(AdsTotal, AnImageReplacingOneOfItsNameCountsOnlyItself) {
+  EXPECT_TRUE(Kept(kTotal - kImage, 10 << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, AdsTotal, ::testing::Values(kCurl, kPlatformClient), TransportName);
+
+// --- The volume's reserve -------------------------------------------------------------------
+
+namespace {
+
+struct VolumeCase {
+  const char* name;
+  int64 volume, free;  // before the downloads; what the ads folder gains comes off it
+  int64 room;          // what may be written above the reserve (the larger of 128 MiB and 2 %)
+  int images;          // downloaded side by side
+  int64 size;          // each
+  int kept;            // how many are kept; -1: any, within the room
+};
+
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int64 kKiB = 1 << 10, kMiB = 1 << 20;
+constexpr int64 kGiB = 1LL << 30;
+
+const VolumeCase kVolumeCases[] = {
+    {"SmallAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 16 * kKiB, 1},
+    {"LargeAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 4 * kMiB, 0},
+    {"SmallBelow128MiB", kGiB, 127 * kMiB, 0, 1, 16 * kKiB, 0},
+    {"SmallAboveTwoPercent", 10 * kGiB, 10 * kGiB / 50 + kMiB, kMiB, 1, 16 * kKiB, 1},
+    {"SmallBelowTwoPercent", 10 * kGiB, 10 * kGiB / 50 - kMiB, 0, 1, 16 * kKiB, 0},
+    // Each would fit alone; together they must not pass the reserve.
+    {"FourThatFitOnlyAlone", kGiB, 129 * kMiB, kMiB, 4, 400 * kKiB, -1},
+};
+
+class VolumeReserve : public ::testing::TestWithParam<std::tuple<const char*, VolumeCase>> {
+ protected:
+  void SetUp() override {
+    Support::StartApplication();
+    Seams::Current().systemVersion = std::get<0>(GetParam());
+    ASSERT_TRUE(server.Start());
+    Seams::Current().backendBaseURL = server.BaseURL();
+  }
+  void TearDown() override { server.Stop(); }
+  String Img(const String& name) const { return server.BaseURL() + "/img/" + name; }
+  Support::LocalServer server;
+};
+
+String ReserveCaseName(const ::testing::TestParamInfo<std::tuple<const char*, VolumeCase>>& info) {
+  return String(std::get<0>(info.param) == String(kCurl) ? "Curl_" : "PlatformClient_") + std::get<1>(info.param).name;
+}
+
+}  // namespace
+
+// Downloads into a volume with little room: what would leave it with less free than the reserve
+// is cut while it streams, and is not kept.
+TEST_P(VolumeReserve, DownloadsLeaveTheReserveFree) {
+  const VolumeCase& c = std::get<1>(GetParam());
+  StoreBannerSet(5, "[]");
+  String list;
+  for (int i = 0; i < c.images; ++i) {
+    const String name = "i" + std::to_string(i) + ".png";
+    server.Route("GET", "/img/" + name, Image(String(static_cast<size_t>(c.size), static_cast<char>('a' + i))));
+    list += (i ? "," : "") + Ad(name, Img(name));
+  }
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + list + "]}"));
+  auto w = MainWindow();
+  const int64 atStart = AdsBytes(true);
+  std::vector<String> asked;
+  Seams::Current().volumeSpace = [&](const String& path) {
+    asked.push_back(path);
+    return std::pair<int64, int64>{c.free - (AdsBytes(true) - atStart), c.volume};
+  };
+  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 15000));
+  ASSERT_TRUE(Testing::WaitForTransfers(20000));
+
+  int kept = 0;
+  for (int i = 0; i < c.images; ++i) {
+    const String path = AdsDir() + "/i" + std::to_string(i) + ".png";
+    if (HasContent(path, String(static_cast<size_t>(c.size), static_cast<char>('a' + i)))) {
+      ++kept;
+    } else {
+      EXPECT_FALSE(Support::FileExists(path)) << path;
+    }
+  }
+  if (c.kept >= 0) {
+    EXPECT_EQ(c.kept, kept);
+  }
+  EXPECT_LE(AdsBytes(true) - atStart, c.room);
+  for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;
+  ASSERT_FALSE(asked.empty());
+  for (const auto& path : asked) EXPECT_EQ(AdsDir(), fs::path(path).parent_path().string()) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, VolumeReserve,
+                         ::testing::Combine(::testing::Values(kCurl, kPlatformClient), ::testing::ValuesIn(kVolumeCases)),
+                         ReserveCaseName);
+
+// --- Names ----------------------------------------------------------------------------------
+
+// A banner name up to the longest a file may have (255 bytes) is saved: the temporary name beside
+// it does not grow with it.
+TEST_P(Online, NamesUpToTheLongestAFileMayHaveAreSaved) {
+  StoreBannerSet(5, "[]");
+  const String n248 = String(244, 'a') + ".png", n255 = String(251, 'b') + ".png";
+  const String a = BackendTest::SolidPNG(3, 1, 0x112233), b = BackendTest::SolidPNG(4, 1, 0x445566);
+  server.Route("GET", "/img/a.png", Image(a));
+  server.Route("GET", "/img/b.png", Image(b));
+  server.Route("POST", "/backend/launch",
+               Reply(R"({"date": 6, "ads": [)" + Ad(n248, Img("a.png")) + "," + Ad(n255, Img("b.png")) + "]}"));
+  auto w = MainWindow();
+  ASSERT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= 2; }, 15000));
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
+  EXPECT_TRUE(HasContent(AdsDir() + "/" + n248, a));
+  EXPECT_TRUE(HasContent(AdsDir() + "/" + n255, b));
+}
+
+// --- Images missing at start ----------------------------------------------------------------
+
+// An earlier run stored a set whose images it did not all get. At the next start the missing
+// ones are fetched again, by the same rules as a new set's, while the launch brings nothing new;
+// the one present is not, and the rotation lists every record once.
+TEST_P(Online, MissingImagesOfTheStoredSetAreFetchedAtStart) {
+  const String local = Support::CopyFixture("tagged.mp3", Support::TempDir(), "local.png");
+  const String records = "[" + Ad("present.png", Img("present.png")) + "," + Ad("gone-1.png", Img("gone-1.png")) + "," +
+                         Ad("../escape.png", Img("escape.png")) + "," + Ad("local.png", "file://" + local) + "," +
+                         R"({"filename": "no-address.png", "msToShow": 1000},)" + Ad("gone-2.png", Img("gone-2.png")) +
+                         "]";
+  StoreBannerSet(5, records);
+  const String present = BackendTest::SolidPNG(5, 1, 0x010203);
+  Support::WriteFile(AdsDir() + "/present.png", present);
+  const String one = BackendTest::SolidPNG(6, 1, 0x040506), two = BackendTest::SolidPNG(7, 1, 0x070809);
+  for (const char* name : {"present.png", "escape.png", "no-address.png"}) server.Route("GET", String("/img/") + name, Image("new"));
+  server.Route("GET", "/img/gone-1.png", Image(one));
+  server.Route("GET", "/img/gone-2.png", Image(two));
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 5, "ads": []})"));
+
+  auto w = MainWindow();
+  ASSERT_TRUE(Testing::WaitUntil(
+      [&] { return HasContent(AdsDir() + "/gone-1.png", one) && HasContent(AdsDir() + "/gone-2.png", two); }, 15000));
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
+
+  EXPECT_EQ(1u, Seen("GET", "/img/gone-1.png"));
+  EXPECT_EQ(1u, Seen("GET", "/img/gone-2.png"));
+  EXPECT_EQ(2u, ImageRequests()) << "the present image, and the records no download may take, are not fetched";
+  EXPECT_EQ(present, Support::ReadFile(AdsDir() + "/present.png"));
+  EXPECT_FALSE(Support::FileExists(AdsDir() + "/local.png"));
+  EXPECT_FALSE(Support::FileExists(BackendTest::SettingsDir() + "/escape.png"));
+  std::vector<String> names;
+  for (const auto& ad : w->BannerList()) names.push_back(ad->Value("filename").StringValue());
+  EXPECT_EQ((std::vector<String>{"present.png", "gone-1.png", "../escape.png", "local.png", "no-address.png",
+                                 "gone-2.png"}),
+            names);
+}

@@ -72,6 +72,8 @@ void StopPendingTimers() {
   }
 }
 
+int64 PicturesDecoded() { return Picture::FilesDecoded(); }
+
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();

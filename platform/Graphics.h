@@ -41,7 +41,8 @@ class Picture {
 // Picture files decoded once and kept while each file stays the same (the same file, length and
 // times), so that showing a picture again decodes nothing; a file replaced under its name is
 // opened afresh. Opens as Picture::Open does. Keeps at most MaxKeptBytes of decoded pictures,
-// letting go of the one used longest ago first.
+// letting go of the one used longest ago first: enough for some ninety banners of the strip's
+// size, or five of MaxPixels.
 class PictureFiles {
  public:
   PictureFiles();

@@ -1,4 +1,6 @@
 // The banner strip: one banner at a time, each step arming exactly one deferred call of the next.
+#include <algorithm>
+
 #include "backend/BackendInput.h"
 #include "controls/Pictures.h"
 #include "mainwindow/MainWindow.h"
@@ -8,6 +10,8 @@
 namespace {
 
 constexpr int64 kDefaultBannerMs = 5000;
+// The shortest time an ad stays on show: a shorter one would keep the window busy repainting.
+constexpr int64 kShortestBannerMs = 1000;
 
 }  // namespace
 
@@ -35,10 +39,12 @@ void MainWindow::NextBanner() {
         auto file = API::IsPlainFileName(fileName) ? adsFolder->Child(fileName) : nullptr;
         if (file && file->Exists()) {
           // The picture is stored before the display time is read: a record without one falls back.
-          CurrentBannerImage = Picture::Open(*file);
+          // A picture is decoded once and kept while its file stays the same.
+          CurrentBannerImage = BannerPictures.Open(*file);
           displayTime = ad->Value("msToShow").IntegerValue();
           // A time of zero or less would make the rotation spin; such an ad gets the default time.
           if (displayTime <= 0) displayTime = kDefaultBannerMs;
+          displayTime = std::max(displayTime, kShortestBannerMs);
           break;
         }
 

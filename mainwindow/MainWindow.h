@@ -132,6 +132,7 @@ class MainWindow : public Window {
 
   std::vector<std::shared_ptr<JSONItem>> Banners;
   std::shared_ptr<Picture> CurrentBannerImage;
+  PictureFiles BannerPictures;  // the banners' pictures, decoded once
   int64 CurrentBannerIndex = 0;
   std::vector<std::shared_ptr<API::DownloadAdSocket>> DownloadAdsSockets;
   std::vector<std::shared_ptr<TrackItem>> items;

@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <unordered_map>
 
 #include "Files.h"
 #include "QtSupport.h"
@@ -76,18 +80,107 @@ std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
   return pic;
 }
 
+namespace {
+
+std::atomic<int64> filesDecoded{0};
+
+// The picture in a file's bytes, or nullptr when they hold none or one of more than MaxPixels.
+std::shared_ptr<Picture> Decode(QByteArray& bytes) {
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  // The header tells the size; a picture too large is refused before any pixel is decoded.
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<int64>(size.width()) * size.height() > Picture::MaxPixels) return nullptr;
+  // Where no size is told, or a decoder allocates more than it told, Qt's limit stops it: room
+  // for MaxPixels at 8 bytes each (16 bits per channel), in whole megabytes.
+  reader.setAllocationLimit(static_cast<int>((Picture::MaxPixels * 8 + (1 << 20) - 1) >> 20));
+  ++filesDecoded;
+  QImage img = reader.read();
+  if (img.isNull() || static_cast<int64>(img.width()) * img.height() > Picture::MaxPixels) return nullptr;
+  return std::make_shared<Picture>(img);
+}
+
+}  // namespace
+
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   // A pipe or device under a picture's name is no picture; reading it could wait for ever.
   QByteArray bytes;
   String why;
   int err = 0;
   if (!ReadRegularFile(file.NativePath(), bytes, why, err, MaxFileBytes)) return nullptr;
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  QImage img = reader.read();
-  if (img.isNull()) return nullptr;
-  return std::make_shared<Picture>(img);
+  return Decode(bytes);
+}
+
+int64 Picture::FilesDecoded() { return filesDecoded; }
+
+struct PictureFiles::Impl {
+  // What tells one file from another under the same name: a download replaces the file by a new
+  // one (another inode), an editor may rewrite it in place (other length or times).
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    off_t length;
+    int64 modified, changed;  // nanoseconds
+    bool operator==(const Identity&) const = default;
+  };
+  struct Kept {
+    Identity identity;
+    std::shared_ptr<Picture> picture;  // nullptr: the file holds no picture we show
+    int64 bytes;
+    uint64_t lastUse;
+  };
+  std::unordered_map<String, Kept> kept;
+  int64 bytes = 0;
+  uint64_t uses = 0;
+
+  void Forget(std::unordered_map<String, Kept>::iterator it) {
+    bytes -= it->second.bytes;
+    kept.erase(it);
+  }
+};
+
+PictureFiles::PictureFiles() : impl_(std::make_unique<Impl>()) {}
+PictureFiles::~PictureFiles() = default;
+
+std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
+  const String path = file.NativePath();
+  auto it = impl_->kept.find(path);
+  struct stat st {};
+  // Looked at before the file is read: a file replaced in between is then seen as changed at the
+  // next opening, never kept as the old one.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (it != impl_->kept.end()) impl_->Forget(it);
+    return nullptr;
+  }
+  const Impl::Identity identity{st.st_dev, st.st_ino, st.st_size,
+                                static_cast<int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                static_cast<int64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  if (it != impl_->kept.end()) {
+    if (it->second.identity == identity) {
+      it->second.lastUse = ++impl_->uses;
+      return it->second.picture;
+    }
+    impl_->Forget(it);
+  }
+
+  QByteArray bytes;
+  String why;
+  int err = 0;
+  // A file that cannot be read now may be readable at the next opening: nothing is kept.
+  if (!ReadRegularFile(path, bytes, why, err, Picture::MaxFileBytes)) return nullptr;
+  std::shared_ptr<Picture> picture = Decode(bytes);
+  // A file without a picture is kept too, so that it is not read again; it counts a little.
+  const int64 cost = 1024 + (picture ? static_cast<int64>(picture->Image().sizeInBytes()) : 0);
+  impl_->kept[path] = {identity, picture, cost, ++impl_->uses};
+  impl_->bytes += cost;
+  while (impl_->bytes > MaxKeptBytes && impl_->kept.size() > 1) {
+    auto oldest = impl_->kept.begin();
+    for (auto k = impl_->kept.begin(); k != impl_->kept.end(); ++k)
+      if (k->second.lastUse < oldest->second.lastUse) oldest = k;
+    impl_->Forget(oldest);
+  }
+  return picture;
 }
 
 int Picture::Width() const { return impl_->pending.isEmpty() ? impl_->image.width() : impl_->pendingSize.width(); }

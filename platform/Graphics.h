@@ -12,12 +12,18 @@ class Picture {
   ~Picture();
   // A picture the application carries as a resource (":/images/<name>.png"); nullptr when missing.
   static std::shared_ptr<Picture> OpenFromApp(const String& name);
-  // A picture file; nullptr when the file is not a picture (not a regular file, or longer than
-  // MaxFileBytes).
+  // A picture file; nullptr when the file is not a picture (not a regular file, longer than
+  // MaxFileBytes, or of more than MaxPixels pixels).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
   // The longest picture file Open reads. A banner is a few hundred kilobytes; a huge file under
   // its name is not read into memory (and a download that passes it is not kept).
   static constexpr int64 MaxFileBytes = 64LL << 20;
+  // The most pixels a picture file may have; its size is read from its header before anything is
+  // decoded. 2400 x 600 is the banner strip (600 x 150) at four device pixels per point, more
+  // than any screen shows of it; a file of 100 KB can claim 5600 x 5600, which decodes to 125 MB.
+  static constexpr int64 MaxPixels = 2400LL * 600;
+  // How many picture files have been decoded so far, for the testing support.
+  static int64 FilesDecoded();
 
   int Width() const;
   int Height() const;
@@ -26,6 +32,25 @@ class Picture {
 
   QImage& Image();
   explicit Picture(const QImage& image);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Picture files decoded once and kept while each file stays the same (the same file, length and
+// times), so that showing a picture again decodes nothing; a file replaced under its name is
+// opened afresh. Opens as Picture::Open does. Keeps at most MaxKeptBytes of decoded pictures,
+// letting go of the one used longest ago first: enough for some ninety banners of the strip's
+// size, or five of MaxPixels.
+class PictureFiles {
+ public:
+  PictureFiles();
+  ~PictureFiles();
+  PictureFiles(const PictureFiles&) = delete;
+  PictureFiles& operator=(const PictureFiles&) = delete;
+  std::shared_ptr<Picture> Open(const FolderItem& file);
+  static constexpr int64 MaxKeptBytes = 32LL << 20;
 
  private:
   struct Impl;

@@ -73,6 +73,8 @@ void StopPendingTimers() {
   }
 }
 
+int64 PicturesDecoded() { return Picture::FilesDecoded(); }
+
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();

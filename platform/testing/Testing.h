@@ -118,6 +118,9 @@ WindowInfo Info(Window& w);
 MouseCursor CursorOver(Control& c);
 bool IsShown(Control& c);
 
+// How many picture files the platform has decoded so far (Picture::Open, PictureFiles).
+int64 PicturesDecoded();
+
 // Transfers under way in the whole program: those waiting their turn in the transfer queue,
 // requests of the platform's HTTP client and asynchronous child processes (the curl transport). A
 // transfer counts until its events have been raised, or its owner ended it.

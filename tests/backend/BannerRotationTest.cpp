@@ -1,6 +1,7 @@
 // The banner strip's rotation, driven by the manual clock, and its painting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "BackendTestSupport.h"
@@ -47,6 +48,61 @@ struct File {
 };
 
 String Png(int width) { return SolidPNG(width, 2, 0x336699); }
+
+// A black w x h PNG (grey, 1 bit per pixel) of a few bytes however many pixels it has: its
+// rows are zero bytes, deflated as one literal and then back-references of 258 bytes each.
+String BlackPNG(std::uint32_t w, std::uint32_t h) {
+  const std::uint64_t raw = std::uint64_t{h} * (1 + (w + 7) / 8);  // a filter byte before each row
+  String z = "\x78\x01";
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {  // n bits, lowest first
+    bits |= value << count;
+    for (count += n; count >= 8; count -= 8, bits >>= 8) z.push_back(static_cast<char>(bits & 0xFF));
+  };
+  auto code = [&](std::uint32_t c, int n) {  // a Huffman code, highest bit first
+    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed codes
+  std::uint64_t left = raw;
+  for (bool first = true; left > 0; first = false) {
+    if (!first && left >= 258) {
+      code(0xC5, 8);  // length 258
+      code(0, 5);     // distance 1
+      left -= 258;
+    } else {
+      code(0x30, 8);  // the literal 0
+      left -= 1;
+    }
+  }
+  code(0, 7);  // end of block
+  if (count > 0) z.push_back(static_cast<char>(bits & 0xFF));
+  auto put32 = [](String& s, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+  };
+  put32(z, static_cast<std::uint32_t>((raw % 65521) << 16 | 1));  // Adler-32 of zero bytes
+
+  auto chunk = [&](String& png, const String& type, const String& data) {
+    put32(png, static_cast<std::uint32_t>(data.size()));
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : type + data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    png += type + data;
+    put32(png, ~crc);
+  };
+  String ihdr;
+  put32(ihdr, w);
+  put32(ihdr, h);
+  ihdr += String("\x01\x00\x00\x00\x00", 5);  // 1-bit grey
+  String png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", "");
+  return png;
+}
 
 struct RotationCase {
   const char* name;
@@ -99,6 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "[" AD("a.png", 0) "," AD("b.png", -7) "]",
                      {{"ads/a.png", Png(11)}, {"ads/b.png", Png(12)}},
                      {{0, 11, 5000}, {1, 12, 5000}, {0, 11, 5000}}},
+        // Shorter than a second is a second; zero or less is the default time.
+        RotationCase{"ShortDisplayTimes",
+                     "[" AD("a.png", 1) "," AD("b.png", 999) "," AD("c.png", 1000) "," AD("d.png", -5) "]",
+                     {{"ads/a.png", Png(11)}, {"ads/b.png", Png(12)}, {"ads/c.png", Png(13)}, {"ads/d.png", Png(14)}},
+                     {{0, 11, 1000}, {1, 12, 1000}, {2, 13, 1000}, {3, 14, 5000}, {0, 11, 1000}}},
         RotationCase{"FractionalAndTextDisplayTime",
                      "[" AD("a.png", 1500.9) R"(, {"filename": "b.png", "msToShow": "2500"}])",
                      {{"ads/a.png", Png(11)}, {"ads/b.png", Png(12)}},
@@ -112,6 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"OnlyUnsafeNames", "[" AD("../x.png", 1000) "]", {{"x.png", Png(21)}}, {kDefault, kDefault}},
         RotationCase{"NotAPicture", "[" AD("a.png", 1500) "]", {{"ads/a.png", "this is no picture"}},
                      {{0, 0, 1500}, {0, 0, 1500}}},
+        // At most 2400 x 600 pixels, in any shape; a picture of more is shown as no picture.
+        RotationCase{"PixelsPastTheBound",
+                     "[" AD("a.png", 1000) "," AD("b.png", 2000) "," AD("c.png", 3000) "," AD("d.png", 4000) "," AD(
+                         "e.png", 5000) "," AD("f.png", 6000) "]",
+                     {{"ads/a.png", BlackPNG(2400, 600)},
+                      {"ads/b.png", BlackPNG(1200, 1200)},
+                      {"ads/c.png", BlackPNG(2401, 600)},
+                      {"ads/d.png", BlackPNG(1200, 1201)},
+                      {"ads/e.png", BlackPNG(5600, 5600)},
+                      {"ads/f.png", BlackPNG(3, 480001)}},
+                     {{0, 2400, 1000}, {1, 1200, 2000}, {2, 0, 3000}, {3, 0, 4000}, {4, 0, 5000}, {5, 0, 6000},
+                      {0, 2400, 1000}}},
         // A record that makes a step fail sends the rotation back to the first record.
         RotationCase{"RecordThatIsAnArray", "[" AD("a.png", 1000) R"(, ["b.png"], )" AD("c.png", 3000) "]",
                      {{"ads/a.png", Png(11)}, {"ads/b.png", Png(12)}, {"ads/c.png", Png(13)}},
@@ -157,4 +230,71 @@ TEST_F(WindowTest, BannerPaintStretchesThePictureUnderAWhiteFrame) {
   EXPECT_EQ(0xFFFFFFu, shot->PixelAt(599, 149));
   EXPECT_EQ(0x202020u, shot->PixelAt(300, 75));
   EXPECT_EQ(0x202020u, shot->PixelAt(1, 1));
+}
+
+// A picture is decoded when its banner is first shown, and then kept while its file stays the
+// same; one of too many pixels is not decoded at all.
+TEST_F(WindowTest, EachBannerIsDecodedOnce) {
+  WriteBannerSet("[" AD("a.png", 1000) "," AD("huge.png", 1000) "," AD("b.png", 1000) "," AD("none.png", 1000) "]");
+  Support::WriteFile(AdsDir() + "/a.png", Png(11));
+  Support::WriteFile(AdsDir() + "/huge.png", BlackPNG(5600, 5600));
+  Support::WriteFile(AdsDir() + "/b.png", Png(12));
+  Support::WriteFile(AdsDir() + "/none.png", "no picture");
+  const int64 before = Testing::PicturesDecoded();
+  auto w = MainWindow();
+  EXPECT_EQ((Shown{0, 11, 1000}), Observe(*w));
+  EXPECT_EQ((Shown{1, 0, 1000}), Step(*w));
+  EXPECT_EQ(1, Testing::PicturesDecoded() - before) << "the picture of 5600 x 5600 was decoded";
+  EXPECT_EQ((Shown{2, 12, 1000}), Step(*w));
+  EXPECT_EQ((Shown{3, 0, 1000}), Step(*w));
+  EXPECT_EQ(3, Testing::PicturesDecoded() - before);
+  for (int i = 0; i < 8; ++i) Step(*w);
+  EXPECT_EQ((Shown{0, 11, 1000}), Step(*w));
+  EXPECT_EQ(3, Testing::PicturesDecoded() - before) << "a banner shown again was decoded again";
+}
+
+// A file replaced under the same name, as a download does or in place, shows its new picture at
+// the next step, also when it is just as long as the old one.
+TEST_F(WindowTest, AReplacedBannerFileShowsItsNewPicture) {
+  WriteBannerSet("[" AD("a.png", 1000) "]");
+  const String path = AdsDir() + "/a.png";
+  Support::WriteFile(path, SolidPNG(11, 2, 0x112233));
+  auto w = MainWindow();
+  ASSERT_EQ(0x112233u, w->BannerImage()->PixelAt(0, 0));
+  Step(*w);
+
+  // Another file renamed over it.
+  Support::WriteFile(AdsDir() + "/.download", SolidPNG(11, 2, 0x445566));
+  std::filesystem::rename(AdsDir() + "/.download", path);
+  Step(*w);
+  EXPECT_EQ(0x445566u, w->BannerImage()->PixelAt(0, 0));
+
+  // The same file written again, later.
+  const auto written = std::filesystem::last_write_time(path);
+  Support::WriteFile(path, SolidPNG(11, 2, 0x778899));
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+  Step(*w);
+  EXPECT_EQ(0x778899u, w->BannerImage()->PixelAt(0, 0));
+}
+
+// The kept pictures stay within 32 MB: five pictures of the most pixels (5.5 MB each) are all
+// kept; with a sixth, each lets go of the one shown longest ago, so that every step decodes.
+TEST_F(WindowTest, KeptBannerPicturesStayWithinTheirBound) {
+  String ads = "[";
+  for (int i = 0; i < 6; ++i) {
+    ads += String(i ? "," : "") + R"({"filename": "p)" + std::to_string(i) + R"(.png", "msToShow": 1000})";
+    if (i < 5) Support::WriteFile(AdsDir() + "/p" + std::to_string(i) + ".png", BlackPNG(2400, 600));
+  }
+  WriteBannerSet(ads + "]");
+  auto w = MainWindow();
+  for (int i = 1; i < 5; ++i) Step(*w);
+  int64 decoded = Testing::PicturesDecoded();
+  for (int i = 0; i < 5; ++i) Step(*w);
+  EXPECT_EQ(0, Testing::PicturesDecoded() - decoded) << "five were not all kept";
+
+  Support::WriteFile(AdsDir() + "/p5.png", BlackPNG(2400, 600));
+  for (int i = 0; i < 6; ++i) Step(*w);
+  decoded = Testing::PicturesDecoded();
+  for (int i = 0; i < 6; ++i) Step(*w);
+  EXPECT_EQ(6, Testing::PicturesDecoded() - decoded) << "six were all kept";
 }

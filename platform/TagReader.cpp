@@ -322,6 +322,8 @@ bool StartsWith(TagLib::IOStream& stream, const char* mark) {
 // reference can pick a reader by the name's extension (when the name is hidden, only the content
 // decides). TagLib's own file stream goes through stdio, where every seek, and the length asked
 // at every read, is a system call; here a seek only moves a position and a read is one pread.
+// It can show the file from an offset on, as if the file began there: a container behind an
+// ID3v2 tag is then read by a reader that expects it at the start.
 class DescriptorStream : public TagLib::IOStream {
  public:
   // Takes fd over; length is the file's size when it was opened.
@@ -331,16 +333,23 @@ class DescriptorStream : public TagLib::IOStream {
   DescriptorStream& operator=(const DescriptorStream&) = delete;
 
   void HideName() { name_ = ""; }
+  // From here on the file's bytes from `offset` (at most its size) are the whole stream.
+  void StartAt(long offset) {
+    start_ = std::clamp(offset, 0L, length_);
+    position_ = 0;
+  }
 
   TagLib::FileName name() const override { return name_; }
   TagLib::ByteVector readBlock(unsigned long length) override {
     // Never more than the file holds: sizes in a damaged file can be anything.
-    if (position_ >= length_) return {};
-    length = std::min(length, static_cast<unsigned long>(length_ - position_));
+    const long available = length_ - start_;
+    if (position_ >= available) return {};
+    length = std::min(length, static_cast<unsigned long>(available - position_));
     TagLib::ByteVector block(static_cast<unsigned int>(length));
+    const off_t from = static_cast<off_t>(start_ + position_);
     size_t got = 0;
     while (got < block.size()) {
-      const ssize_t n = ::pread(fd_, block.data() + got, block.size() - got, static_cast<off_t>(position_ + got));
+      const ssize_t n = ::pread(fd_, block.data() + got, block.size() - got, from + static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
@@ -355,19 +364,20 @@ class DescriptorStream : public TagLib::IOStream {
   bool readOnly() const override { return true; }
   bool isOpen() const override { return true; }
   void seek(long offset, Position p = Beginning) override {
-    const long base = p == Beginning ? 0 : p == Current ? position_ : length_;
+    const long base = p == Beginning ? 0 : p == Current ? position_ : length_ - start_;
     long target;
     // As a failed fseek: a position before the start, or out of range, moves nothing.
     if (!__builtin_add_overflow(base, offset, &target) && target >= 0) position_ = target;
   }
   long tell() const override { return position_; }
-  long length() override { return length_; }
+  long length() override { return length_ - start_; }
   void truncate(long) override {}
 
  private:
   const int fd_;
   const char* name_;
   const long length_;
+  long start_ = 0;
   long position_ = 0;
 };
 
@@ -399,29 +409,65 @@ int OpenRegularFile(const String& path, long& size) {
 
 // A container that a file's first bytes name. A name can be wrong (a WAV file named .ogg, an MP3
 // named .wav); these marks are not.
-enum class Container { None, Wav, Aiff, Mp4, Mpeg, Ogg };
+enum class Container { None, Wav, Aiff, Mp4, Mpeg, Ogg, Flac };
 
-Container ContainerAtStart(TagLib::IOStream& stream) {
-  stream.seek(0);
-  const TagLib::ByteVector bytes = stream.readBlock(12);
-  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  const auto at = [&](size_t pos, const char* mark) {
-    const size_t len = std::strlen(mark);
-    return n >= pos + len && std::memcmp(head + pos, mark, len) == 0;
+// The container whose mark begins these bytes; None for any other bytes.
+Container MarkOf(const TagLib::ByteVector& bytes) {
+  const auto at = [&](unsigned int offset, const char* mark) {
+    return bytes.containsAt(TagLib::ByteVector(mark), offset);
   };
   if (at(0, "RIFF") && at(8, "WAVE")) return Container::Wav;
   if (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) return Container::Aiff;
   if (at(4, "ftyp")) return Container::Mp4;
   if (at(0, "OggS")) return Container::Ogg;
-  if (at(0, "ID3")) return Container::Mpeg;
+  if (at(0, "fLaC")) return Container::Flac;
+  return Container::None;
+}
+
+// The size of the ID3v2 tag whose header this is, with its footer when the flags announce one;
+// 0 when the size is not the 7-bits-a-byte number a tag's header holds.
+long ID3v2TagSize(const TagLib::ByteVector& header) {
+  long size = 0;
+  for (unsigned int i = 6; i < 10; ++i) {
+    const auto byte = static_cast<unsigned char>(header[i]);
+    if (byte & 0x80) return 0;
+    size = size << 7 | byte;
+  }
+  const bool footer = static_cast<unsigned char>(header[5]) & 0x10;
+  return 10 + size + (footer ? 10 : 0);
+}
+
+// The container a file's content names, and where it begins.
+struct Choice {
+  Container container = Container::None;
+  long start = 0;
+};
+
+Choice ContainerOf(TagLib::IOStream& stream) {
+  stream.seek(0);
+  const TagLib::ByteVector head = stream.readBlock(12);
+  if (head.size() >= 10 && head.startsWith("ID3")) {
+    // Some taggers and rippers put an ID3v2 tag in front of any container: what follows it tells.
+    // TagLib's FLAC and MPEG readers skip the tag themselves; the others are shown the stream
+    // from behind it.
+    const long behind = ID3v2TagSize(head);
+    Container c = Container::None;
+    if (behind > 0) {
+      stream.seek(behind);
+      c = MarkOf(stream.readBlock(12));
+    }
+    if (c == Container::None) return {Container::Mpeg, 0};
+    return {c, c == Container::Flac ? 0 : behind};
+  }
+  if (const Container c = MarkOf(head); c != Container::None) return {c, 0};
   // A frame sync counts as TagLib's MPEG reader counts it: a valid header that the next frame's
   // header follows. The reader then finds its first frame at once.
-  if (n >= 2 && head[0] == 0xFF && head[1] != 0xFF && (head[1] & 0xE0) == 0xE0) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+  if (head.size() >= 2 && bytes[0] == 0xFF && bytes[1] != 0xFF && (bytes[1] & 0xE0) == 0xE0) {
     AdapterFile adapter(&stream);
-    if (TagLib::MPEG::Header(&adapter, 0, true).isValid()) return Container::Mpeg;
+    if (TagLib::MPEG::Header(&adapter, 0, true).isValid()) return {Container::Mpeg, 0};
   }
-  return Container::None;
+  return {};
 }
 
 // The reader of that container, opened on the stream from its start.
@@ -434,6 +480,8 @@ std::unique_ptr<TagLib::File> OpenContainer(Container c, TagLib::IOStream& strea
     case Container::Mp4: return std::make_unique<TagLib::MP4::File>(&stream, properties, kStyle);
     case Container::Mpeg:
       return std::make_unique<TagLib::MPEG::File>(&stream, TagLib::ID3v2::FrameFactory::instance(), properties, kStyle);
+    case Container::Flac:
+      return std::make_unique<TagLib::FLAC::File>(&stream, TagLib::ID3v2::FrameFactory::instance(), properties, kStyle);
     case Container::Ogg:
       // The codec's first packet tells which Ogg reader.
       if (TagLib::Ogg::Opus::File::isSupported(&stream))
@@ -449,8 +497,8 @@ std::unique_ptr<TagLib::File> OpenContainer(Container c, TagLib::IOStream& strea
   return nullptr;
 }
 
-// An open audio file: by its container's reader when the first bytes name one, otherwise by
-// TagLib's file reference (the name's extension, then TagLib's own look at the content).
+// An open audio file: by that container's reader, or for None by TagLib's file reference (the
+// name's extension, then TagLib's own look at the content).
 class OpenedFile {
  public:
   OpenedFile(Container c, TagLib::IOStream& stream, bool properties) {
@@ -472,6 +520,68 @@ class OpenedFile {
   TagLib::FileRef ref_;
 };
 
+// The artist and title of a file read by that container's reader (None: by the name), or
+// nullptr when that reader finds no audio file there.
+std::shared_ptr<TagLibTag> ReadTags(Container container, DescriptorStream& stream, const String& path) {
+  // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
+  // such files by their first bytes: a file with nothing of its kind there is not audio.
+  const bool mpegName = container == Container::None && HasExtension(path, "mp3");
+  const bool oggName = container == Container::None && !mpegName && HasExtension(path, "ogg");
+  MpegSearch mpegStart;
+  if (mpegName) {
+    mpegStart = SearchMpeg(stream, 0);
+    if (!mpegStart.frame && !mpegStart.id3Mark) return nullptr;
+  }
+  if (oggName) {
+    // Without a page near the start it cannot be read as Ogg; the content may still tell
+    // another kind, as TagLib's file reference lets it.
+    stream.seek(0);
+    if (stream.readBlock(kSearchedBytes).find("OggS") < 0) stream.HideName();
+  }
+  const OpenedFile opened(container, stream, false);
+  TagLib::File* const audioFile = opened.get();
+  if (!audioFile) return nullptr;
+  auto tag = std::make_shared<TagLibTag>();
+  const auto tags = TagsOf(*audioFile);
+  tag->Artist = FirstOf(tags, Field::Artist);
+  tag->Title = FirstOf(tags, Field::Title);
+
+  if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
+    if (tag->Artist.empty()) tag->Artist = DamagedVorbisField(*vorbis, Field::Artist);
+    if (tag->Title.empty()) tag->Title = DamagedVorbisField(*vorbis, Field::Title);
+  }
+  if (dynamic_cast<TagLib::RIFF::AIFF::File*>(audioFile)) {
+    if (tag->Artist.empty()) tag->Artist = AiffTextChunk(stream, Field::Artist);
+    if (tag->Title.empty()) tag->Title = AiffTextChunk(stream, Field::Title);
+  }
+
+  // A file without any tag text may not be audio at all (an empty file, text named .mp3): only
+  // then is it worth the look at the audio stream that tells.
+  if (tag->Artist.empty() && tag->Title.empty()) {
+    bool audio;
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(audioFile)) {
+      if (mpegName) {
+        audio = mpegStart.frame;  // searched above
+      } else {
+        // The audio follows the ID3v2 tag at the start, if there is one.
+        const bool tagFirst = StartsWith(stream, "ID3") && mpeg->hasID3v2Tag();
+        const long audioStart = tagFirst ? static_cast<long>(mpeg->ID3v2Tag()->header()->completeTagSize()) : 0;
+        audio = SearchMpeg(stream, audioStart).frame;
+      }
+    } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
+      // What TagLib's Vorbis properties read first, without their search for the last page.
+      const TagLib::ByteVector id = vorbis->packet(0);
+      audio = id.size() >= 30 && id.startsWith("\x01vorbis") && id.toUInt(12U, false) > 0;
+    } else {
+      const OpenedFile probe(container, stream, true);
+      const TagLib::AudioProperties* properties = probe.get() ? probe.get()->audioProperties() : nullptr;
+      audio = properties && properties->sampleRate() > 0;
+    }
+    if (!audio) return nullptr;
+  }
+  return tag;
+}
+
 }  // namespace
 
 TagLibFileRef::TagLibFileRef(const FolderItem& file) {
@@ -484,64 +594,19 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
   if (fd < 0) return;
   DescriptorStream stream(fd, path.c_str(), size);
   try {
-    // The first bytes choose the reader; only when they name no container does the name.
-    const Container container = ContainerAtStart(stream);
-    // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
-    // such files by their first bytes: a file with nothing of its kind there is not audio.
-    const bool mpegName = container == Container::None && HasExtension(path, "mp3");
-    const bool oggName = container == Container::None && !mpegName && HasExtension(path, "ogg");
-    MpegSearch mpegStart;
-    if (mpegName) {
-      mpegStart = SearchMpeg(stream, 0);
-      if (!mpegStart.frame && !mpegStart.id3Mark) return;
+    // The content chooses the reader: the container its first bytes name, or the one behind an
+    // ID3v2 tag there.
+    std::shared_ptr<TagLibTag> tag;
+    const Choice choice = ContainerOf(stream);
+    if (choice.container != Container::None) {
+      stream.StartAt(choice.start);
+      tag = ReadTags(choice.container, stream, path);
+      stream.StartAt(0);
     }
-    if (oggName) {
-      // Without a page near the start it cannot be read as Ogg; the content may still tell
-      // another kind, as TagLib's file reference lets it.
-      stream.seek(0);
-      if (stream.readBlock(kSearchedBytes).find("OggS") < 0) stream.HideName();
-    }
-    const OpenedFile opened(container, stream, false);
-    TagLib::File* const audioFile = opened.get();
-    if (!audioFile) return;
-    auto tag = std::make_shared<TagLibTag>();
-    const auto tags = TagsOf(*audioFile);
-    tag->Artist = FirstOf(tags, Field::Artist);
-    tag->Title = FirstOf(tags, Field::Title);
-
-    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
-      if (tag->Artist.empty()) tag->Artist = DamagedVorbisField(*vorbis, Field::Artist);
-      if (tag->Title.empty()) tag->Title = DamagedVorbisField(*vorbis, Field::Title);
-    }
-    if (dynamic_cast<TagLib::RIFF::AIFF::File*>(audioFile)) {
-      if (tag->Artist.empty()) tag->Artist = AiffTextChunk(stream, Field::Artist);
-      if (tag->Title.empty()) tag->Title = AiffTextChunk(stream, Field::Title);
-    }
-
-    // A file without any tag text may not be audio at all (an empty file, text named .mp3): only
-    // then is it worth the look at the audio stream that tells.
-    if (tag->Artist.empty() && tag->Title.empty()) {
-      bool audio;
-      if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(audioFile)) {
-        if (mpegName) {
-          audio = mpegStart.frame;  // searched above
-        } else {
-          // The audio follows the ID3v2 tag at the start, if there is one.
-          const bool tagFirst = StartsWith(stream, "ID3") && mpeg->hasID3v2Tag();
-          const long audioStart = tagFirst ? static_cast<long>(mpeg->ID3v2Tag()->header()->completeTagSize()) : 0;
-          audio = SearchMpeg(stream, audioStart).frame;
-        }
-      } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(audioFile)) {
-        // What TagLib's Vorbis properties read first, without their search for the last page.
-        const TagLib::ByteVector id = vorbis->packet(0);
-        audio = id.size() >= 30 && id.startsWith("\x01vorbis") && id.toUInt(12U, false) > 0;
-      } else {
-        const OpenedFile probe(container, stream, true);
-        const TagLib::AudioProperties* properties = probe.get() ? probe.get()->audioProperties() : nullptr;
-        audio = properties && properties->sampleRate() > 0;
-      }
-      if (!audio) return;
-    }
+    // The content can only add files: one that its container's reader cannot read is read by
+    // the name, as TagLib's file reference reads it.
+    if (!tag) tag = ReadTags(Container::None, stream, path);
+    if (!tag) return;
     tag_ = std::move(tag);
     valid_ = true;
   } catch (const std::exception&) {

@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Tags as other people's tools write them: a RIFF INFO list in the Windows code page, several
 // values of one field, a Vorbis field with a stray byte that is not UTF-8 (kept, the byte marked),
-// an AIFF file with only its own NAME and AUTH text chunks, and a WAV file named .ogg (Ogg Vorbis
-// inside RIFF, the title in the INFO list) as a game's data ships one.
+// an AIFF file with only its own NAME and AUTH text chunks, a WAV file named .ogg (Ogg Vorbis
+// inside RIFF, the title in the INFO list) as a game's data ships one, FLAC in Ogg and a bare
+// FLAC stream named .ogg.
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, FixtureTags,
     ::testing::Values(Expected{"info-1252.wav", true, "Björk Guðmundsdóttir", "Café – Live €"},
@@ -87,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"multi.ogg", true, "Ann Carver / Bo Lindqvist", "Rain on Glass"},
                       Expected{"damaged.ogg", true, "Caf\uFFFD Tacvba", "Eres"},
                       Expected{"text.aiff", true, "José Ruiz", "Tide Pool"},
-                      Expected{"riff-vorbis.ogg", true, "Kai Brenner", "Harbour Bells"}),
+                      Expected{"riff-vorbis.ogg", true, "Kai Brenner", "Harbour Bells"},
+                      Expected{"ogg-flac.ogg", true, "Marta Solé", "Vent del nord"},
+                      Expected{"flac-stream.ogg", true, "Lena Vik", "Nordlys – Live"}),
     CaseName);
 
 // Broken files must neither crash nor throw. A file with no tag text and no audio stream is not
@@ -195,8 +198,65 @@ TEST(TagReader, ReadsAFileByWhatItIsNotByItsName) {
       {"tagged.mp4", {"mp4.ogg", true, "Ann Carver", "Rain on Glass"}},
       {"tagged.m4a", {"m4a.wav", true, "Bo Lindqvist", "Harbour Lights"}},
       {"riff-vorbis.ogg", {"riff-vorbis.mp3", true, "Kai Brenner", "Harbour Bells"}},
+      {"flac-stream.ogg", {"flac.mp3", true, "Lena Vik", "Nordlys – Live"}},
   };
   for (const auto& c : cases) ExpectTags(Support::CopyFixture(c.source, dir, c.named.file), c.named);
+}
+
+// An ID3v2.4 tag: artist and title frames (none for an empty text), `padding` zero bytes and,
+// when asked, the footer that repeats the header.
+String ID3v2Tag(const String& artist, const String& title, size_t padding, bool footer = false) {
+  const auto syncsafe = [](size_t n) {
+    String s(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7) s[static_cast<size_t>(i)] = static_cast<char>(n & 0x7F);
+    return s;
+  };
+  const auto frame = [&](const char* id, const String& text) {
+    if (text.empty()) return String();
+    const String body = "\x03" + text;  // UTF-8
+    return id + syncsafe(body.size()) + String(2, '\0') + body;
+  };
+  const String frames = frame("TPE1", artist) + frame("TIT2", title) + String(padding, '\0');
+  const String flagsAndSize = String(1, footer ? '\x10' : '\0') + syncsafe(frames.size());
+  return String("ID3\x04\0", 5) + flagsAndSize + frames + (footer ? String("3DI\x04\0", 5) + flagsAndSize : "");
+}
+
+// Some taggers and rippers put an ID3v2 tag in front of any container. The container behind it
+// is read by its own reader, whose tags win over the ID3 text, whatever the name says; bytes at
+// the start that mislead are read as the name says.
+TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
+  const String dir = Support::TempDir() + "/front";
+  const String bare = ID3v2Tag("", "", 256);
+  const String text = ID3v2Tag("Front Artist", "Front Title", 64);
+  const String footer = ID3v2Tag("Front Artist", "Front Title", 0, true);
+  const String pastTheEnd("ID3\x04\0\0\x7f\x7f\x7f\x7f", 10);  // a size larger than the file
+  const struct {
+    String prefix;
+    const char* source;
+    Expected named;
+  } cases[] = {
+      {bare, "tagged.ogg", {"vorbis.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
+      {text, "tagged.ogg", {"vorbis-text.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
+      {bare, "ogg-flac.ogg", {"ogg-flac.ogg", true, "Marta Solé", "Vent del nord"}},
+      {text, "ogg-flac.ogg", {"ogg-flac-text.ogg", true, "Marta Solé", "Vent del nord"}},
+      {bare, "flac-stream.ogg", {"flac.ogg", true, "Lena Vik", "Nordlys – Live"}},
+      {text, "flac-stream.ogg", {"flac-text.ogg", true, "Lena Vik", "Nordlys – Live"}},
+      {text, "info.wav", {"wav-text.wav", true, "Dario Pell", "Slow Tide"}},
+      {text, "tagged.aifc", {"aifc-text.aiff", true, "Greta Holm", "Winter Light"}},
+      {text, "tagged.m4a", {"m4a-text.m4a", true, "Bo Lindqvist", "Harbour Lights"}},
+      // The content decides, the footer counted: no name to fall back on.
+      {footer, "tagged.ogg", {"vorbis-footer.mp3", true, "Håkon Ørsted", "Ça va, ça vient"}},
+      {bare, "info.wav", {"wav.mp3", true, "Dario Pell", "Slow Tide"}},
+      // Misleading first bytes, and behind them what the name says.
+      {pastTheEnd, "tagged.ogg", {"huge-tag.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
+      {"OggS", "tagged.mp3", {"oggs.mp3", true, "Die Ärzte", "Männer sind Schweine"}},
+      {String("RIFF\x10\0\0\0WAVE", 12), "tagged.ogg", {"riff.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
+  };
+  for (const auto& c : cases) {
+    const String path = dir + "/" + c.named.file;
+    Support::WriteFile(path, c.prefix + Support::ReadFile(Support::Fixture(c.source)));
+    ExpectTags(path, c.named);
+  }
 }
 
 size_t OpenDescriptors() {

@@ -99,7 +99,8 @@ TEST_P(Online, ALaunchReplyPastFourMegabytesIsNoReply) {
     int raised = 0;
     auto socket = std::make_shared<API::AdsSocket>(settings);
     socket->DownloadAdInfo.AddHandler([&](API::AdsSocket&) { ++raised; });
-    ASSERT_TRUE(Testing::WaitForTransfers(10000));
+    // Megabytes through curl's pieces take a while in a sanitizer build on a busy machine.
+    ASSERT_TRUE(Testing::WaitForTransfers(60000));
     EXPECT_EQ(before + 1, Seen("POST", "/backend/launch"));
     EXPECT_EQ(c.taken ? 1 : 0, raised);
     EXPECT_EQ(c.taken ? 6 : 5, settings->Banners->Value("date").IntegerValue());

@@ -1,18 +1,24 @@
 // The real program end to end: a development build (stage code 0) runs in its own X server
-// against a backend on this machine's port 3000. The test reads the window's pixels from the X
-// server and closes the window as a window manager would.
+// against a backend on port 3000, in a network of the test's own where the system allows one. The
+// test reads the window's pixels from the X server and closes the window as a window manager
+// would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -29,6 +35,52 @@ namespace {
 
 constexpr int kPort = 3000;
 constexpr Color kFirst = 0xC03020, kSecond = 0x20A040;
+
+// A network of the test's own, so that no other program on port 3000 keeps the run from taking
+// place: as root a network namespace, as another user one inside a user namespace of its own
+// where the kernel allows that. Made before main, while the process has one thread: a threaded
+// process cannot enter a user namespace, and the threads and children made later all start in
+// it. Its loopback interface starts down.
+enum class Network { Own, Shared, Broken };
+
+bool WriteText(const char* path, const String& text) {
+  int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return ok;
+}
+
+Network MakeOwnNetwork() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid == 0) {
+    if (::unshare(CLONE_NEWNET) != 0) return Network::Shared;
+  } else {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return Network::Shared;
+    // The same user and group inside, so that files and the program's lock look as outside.
+    if (!WriteText("/proc/self/setgroups", "deny") ||
+        !WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+      return Network::Broken;
+  }
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Network::Broken;
+  ifreq lo{};
+  std::strncpy(lo.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0;
+  lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
+  up = up && ::ioctl(fd, SIOCSIFFLAGS, &lo) == 0;
+  ::close(fd);
+  return up ? Network::Own : Network::Broken;
+}
+
+const Network g_network = MakeOwnNetwork();
+
+bool InCI() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci;
+}
 
 bool PortFree(int family) {
   int fd = ::socket(family, SOCK_STREAM, 0);
@@ -179,16 +231,29 @@ String Ad(const String& name, int64 ms) {
 
 }  // namespace
 
+// A run that cannot take place here is skipped, but fails in CI (CI set): a skip there would leave
+// CI green without it.
+#define CANNOT_RUN(why)     \
+  do {                      \
+    if (InCI()) {           \
+      FAIL() << (why);      \
+    } else {                \
+      GTEST_SKIP() << (why); \
+    }                       \
+  } while (0)
+
 TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
+  ASSERT_NE(g_network, Network::Broken) << "a network of the test's own was made but its loopback did not come up";
   String xvfb = FindInPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it); the end-to-end run needs an X server";
-  if (!PortFree(AF_INET) || !PortFree(AF_INET6))
-    GTEST_SKIP() << "port 3000 is taken on this machine; the end-to-end run serves the development backend there";
+  if (xvfb.empty()) CANNOT_RUN("Xvfb is not installed (scripts/deps.sh installs it); the end-to-end run needs an X server");
+  const char* portTaken = "port 3000 is taken on this machine, and the system gives the test no network of its own; "
+                          "the end-to-end run serves the development backend there";
+  if (!PortFree(AF_INET) || !PortFree(AF_INET6)) CANNOT_RUN(portTaken);
 
   const String first = BackendTest::SolidPNG(60, 15, kFirst), second = BackendTest::SolidPNG(60, 15, kSecond);
   const String reply = R"({"date": 100, "ads": [)" + Ad("e2e-first.png", 1500) + "," + Ad("e2e-second.png", 1500) + "]}";
   Backend backend(reply, {{"e2e-first.png", first}, {"e2e-second.png", second}});
-  if (!backend.Bound()) GTEST_SKIP() << "port 3000 is taken on this machine; the end-to-end run serves the development backend there";
+  if (!backend.Bound()) CANNOT_RUN(portTaken);
 
   // An X server of its own; it names its display once it is ready.
   int fds[2];
@@ -199,7 +264,7 @@ TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
   String display;
   pollfd pfd{fds[0], POLLIN, 0};
   char buf[32];
-  while (::poll(&pfd, 1, 15000) > 0) {
+  while (::poll(&pfd, 1, 30000) > 0) {
     ssize_t n = ::read(fds[0], buf, sizeof buf);
     if (n <= 0) break;
     display.append(buf, static_cast<size_t>(n));
@@ -226,7 +291,9 @@ TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
   Child program({VORLYN_DEV_EXECUTABLE}, env);
 
   // The launch report arrives, and the two images land in the ads folder.
-  ASSERT_TRUE(WaitFor([&] { return !backend.Launches().empty(); }, 20000)) << "no launch report";
+  // The waits are generous: each ends as soon as its event comes, and a busy machine (a sanitizer
+  // build, other programs) starts the program slowly.
+  ASSERT_TRUE(WaitFor([&] { return !backend.Launches().empty(); }, 90000)) << "no launch report";
   auto launch = backend.Launches().front();
   EXPECT_EQ(0u, launch.first.rfind("application/json", 0)) << launch.first;
   auto body = JSONItem::Parse(launch.second);
@@ -235,13 +302,13 @@ TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
   EXPECT_EQ(Variant("2.0.1.8"), body->Value("version"));
   EXPECT_TRUE(WaitFor([&] {
     return Read(settingsDir + "/ads/e2e-first.png") == first && Read(settingsDir + "/ads/e2e-second.png") == second;
-  }, 20000)) << "the images did not land in the ads folder";
+  }, 60000)) << "the images did not land in the ads folder";
 
   // The banner strip shows both, read from the X server.
   XDisplay x(display);
   ASSERT_TRUE(x.Connected()) << "cannot open " << display;
   unsigned long w = 0;
-  ASSERT_TRUE(WaitFor([&] { return (w = x.FindWindow(program.Pid(), 600)) != 0; }, 15000)) << "no main window";
+  ASSERT_TRUE(WaitFor([&] { return (w = x.FindWindow(program.Pid(), 600)) != 0; }, 60000)) << "no main window";
   // The middle of the 600 x 150 strip at the top left of the 620-wide window, at the screen's scale.
   const double scale = x.Width(w) / 620.0;
   bool sawFirst = false, sawSecond = false;
@@ -250,13 +317,13 @@ TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
     sawFirst = sawFirst || c == kFirst;
     sawSecond = sawSecond || c == kSecond;
     return sawFirst && sawSecond;
-  }, 30000);
+  }, 60000);
   EXPECT_TRUE(sawFirst) << "the first new banner was never on show";
   EXPECT_TRUE(sawSecond) << "the second new banner was never on show";
 
   // Closed as a window manager closes it: the program saves its settings and ends.
   x.Close(w);
-  ASSERT_TRUE(program.Wait(15000)) << "the program did not end when its window closed";
+  ASSERT_TRUE(program.Wait(60000)) << "the program did not end when its window closed";
   EXPECT_TRUE(WIFEXITED(program.Status()) && WEXITSTATUS(program.Status()) == 0);
   auto saved = JSONItem::Parse(Read(settingsFile));
   EXPECT_EQ(JSONItem::Parse(reply)->ToString(), saved->Child("Banners")->ToString());

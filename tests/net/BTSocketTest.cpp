@@ -100,12 +100,32 @@ TEST_P(BTSocketTest, GetToAFile) {
   }
 }
 
-TEST_P(BTSocketTest, AServerThatNeverAnswersRaisesNothing) {
-  server.Route("GET", "/never", LocalServer::Response::With(200, "", LocalServer::Mode::Never));
-  NetTest::RecordingSocket socket;
-  socket.Get(server.BaseURL() + "/never", 1);
-  ASSERT_TRUE(Testing::WaitForTransfers(5000)) << "the time-out ends the transfer";
-  EXPECT_TRUE(socket.replies.empty());
+// The time-out counts whole seconds: a reply a second late is heard within a time-out of three,
+// one that never comes ends the transfer when its time-out has passed, and raises nothing.
+TEST_P(BTSocketTest, AReplyIsHeardOnlyWithinItsTimeOut) {
+  struct Case {
+    const char* name;
+    LocalServer::Mode mode;
+    int timeoutSeconds;
+    bool heard;
+  } cases[] = {{"a second late", LocalServer::Mode::Delay, 3, true},
+               {"never", LocalServer::Mode::Never, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Route("GET", "/slow", LocalServer::Response::With(200, "late", c.mode, 1000));
+    const size_t before = server.RequestCount();
+    NetTest::RecordingSocket socket;
+    socket.Get(server.BaseURL() + "/slow", c.timeoutSeconds);
+    // The server holds a request that never gets an answer for 20 s: the time-out ends it first.
+    EXPECT_TRUE(Testing::WaitForTransfers(15000)) << "the time-out ends the transfer";
+    EXPECT_EQ(server.RequestCount(), before + 1) << "the request reached the server";
+    if (c.heard) {
+      ASSERT_FALSE(socket.replies.empty());
+      EXPECT_EQ(socket.replies.front(), std::make_pair(int64{200}, String("late")));
+    } else {
+      EXPECT_TRUE(socket.replies.empty());
+    }
+  }
 }
 
 TEST_P(BTSocketTest, AnUnreachablePortRaisesNothing) {

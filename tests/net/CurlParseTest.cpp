@@ -132,8 +132,8 @@ TEST(CurlParseTest, ANonZeroExitCodeIsOnlyRecorded) {
   EXPECT_EQ(r.Headers()->KeyCount(), 0);
 }
 
-// Random outputs built from the pieces curl writes. A few seconds in the suite; set
-// VORLYN_FUZZ_SECONDS for a longer run by hand.
+// Random outputs built from the pieces curl writes. A few seconds in the suite, and at least a few
+// hundred outputs however slow the machine; set VORLYN_FUZZ_SECONDS for a longer run by hand.
 TEST(CurlParseTest, RandomOutputNeverEndsTheProgram) {
   const char* env = std::getenv("VORLYN_FUZZ_SECONDS");
   double seconds = env ? std::atof(env) : 2.0;
@@ -146,7 +146,8 @@ TEST(CurlParseTest, RandomOutputNeverEndsTheProgram) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int64 runs = 0;
   CurlRequest r;
-  while (std::chrono::steady_clock::now() < deadline) {
+  constexpr int64 kLeastRuns = 300;
+  while (runs < kLeastRuns || std::chrono::steady_clock::now() < deadline) {
     if (runs % 50 == 0) CurlRequestProbe::Reset(r);  // later pieces add to the same request
     String output;
     int n = static_cast<int>(rng() % 24);
@@ -155,7 +156,6 @@ TEST(CurlParseTest, RandomOutputNeverEndsTheProgram) {
     ASSERT_TRUE(r.HTTPStatusCode() >= -1) << "output: " << output;
     ++runs;
   }
-  EXPECT_GT(runs, 100);
 }
 
 TEST(CurlParseTest, SerializeParams) {

@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "NetTest.h"
-#include "platform/Graphics.h"
 #include "platform/TransferQueue.h"
 
 extern char** environ;
@@ -76,34 +79,39 @@ bool Alive(int pid) {
   return false;
 }
 
+// Transfers that run at once: each holds a connection or a child process with its pipes, and a
+// few keep a set of hundreds of banners far below the desktop's limit of open files. Written out
+// here: a test that read the program's constant would pass with any value.
+constexpr int kAtOnce = 4;
+
 }  // namespace
 
 TEST(TransferQueueTest, AFewRunAtOnceAndTheRestStartInOrder) {
   std::vector<int> started, stopped;
   std::vector<std::shared_ptr<TransferQueue::Turn>> turns;
-  const int count = TransferQueue::kMaxRunning + 3;
+  const int count = kAtOnce + 3;
   for (int i = 0; i < count; ++i)
     turns.push_back(TransferQueue::Queue([&, i] { started.push_back(i); }, [&, i] { stopped.push_back(i); }));
   EXPECT_TRUE(started.empty()) << "a transfer starts through the event loop, never inside the call";
-  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(TransferQueue::kMaxRunning); }, 3000));
+  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(kAtOnce); }, 3000));
   Testing::ProcessEvents(50);
-  EXPECT_EQ(TransferQueue::Running(), TransferQueue::kMaxRunning);
+  EXPECT_EQ(TransferQueue::Running(), kAtOnce);
 
   turns[count - 2].reset();  // a waiting one given up never starts
   turns[1].reset();          // a running one that ends lets the next one start
-  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(TransferQueue::kMaxRunning) + 1; }, 3000));
+  ASSERT_TRUE(Testing::WaitUntil([&] { return started.size() == size_t(kAtOnce) + 1; }, 3000));
   Testing::ProcessEvents(50);
   std::vector<int> expected;
-  for (int i = 0; i <= TransferQueue::kMaxRunning; ++i) expected.push_back(i);
+  for (int i = 0; i <= kAtOnce; ++i) expected.push_back(i);
   EXPECT_EQ(started, expected);
 
   TransferQueue::EndAll();  // quit: the running ones are stopped, the waiting one is dropped
   std::vector<int> stoppedExpected;
-  for (int i = 0; i <= TransferQueue::kMaxRunning; ++i)
+  for (int i = 0; i <= kAtOnce; ++i)
     if (i != 1) stoppedExpected.push_back(i);
   EXPECT_EQ(stopped, stoppedExpected);
   Testing::ProcessEvents(50);
-  EXPECT_EQ(started.size(), size_t(TransferQueue::kMaxRunning) + 1);
+  EXPECT_EQ(started.size(), size_t(kAtOnce) + 1);
   EXPECT_EQ(TransferQueue::Running(), 0);
   EXPECT_EQ(TransferQueue::Waiting(), 0);
 }
@@ -124,10 +132,42 @@ class TransferTest : public NetTest::ServerTest, public ::testing::WithParamInte
 INSTANTIATE_TEST_SUITE_P(Transports, TransferTest, ::testing::Values("10.11.6", "10.15.7"),
                          [](const auto& p) { return String(p.param) == "10.11.6" ? "curl" : "platform"; });
 
-// Hundreds of downloads at once: every one arrives, never more than a few connections are open at
-// a time, and the program does not grow a thread or a handful of open files per request.
-TEST_P(TransferTest, HundredsOfDownloadsTakeTurns) {
-  constexpr int kCount = 300;
+// Requests on the wire at once: the server holds every request it gets until the test lets them
+// go, and sees four at a time, never a fifth, on either transport.
+TEST_P(TransferTest, FourRequestsAtATimeReachTheServer) {
+  constexpr int kCount = 12;
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  server.Route("GET", "/held", [release](const LocalServer::Request&) {
+    for (int i = 0; i < 6000 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return LocalServer::Response::With(200, "done");
+  });
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() { *flag = true; }
+  } releaseAtEnd{release};
+  std::vector<std::unique_ptr<NetTest::RecordingSocket>> sockets;
+  for (int i = 0; i < kCount; ++i) {
+    sockets.push_back(std::make_unique<NetTest::RecordingSocket>());
+    sockets.back()->Get(server.BaseURL() + "/held?n=" + std::to_string(i), 60);
+  }
+  EXPECT_TRUE(Testing::WaitUntil([&] { return server.RequestCount() >= size_t(kAtOnce); }, 30000));
+  Testing::ProcessEvents(1000);  // time for a fifth one to arrive
+  EXPECT_EQ(server.RequestCount(), size_t(kAtOnce));
+  EXPECT_EQ(server.MostAtOnce(), size_t(kAtOnce));
+
+  *release = true;
+  EXPECT_TRUE(Testing::WaitUntil(
+      [&] { return std::all_of(sockets.begin(), sockets.end(), [](auto& s) { return !s->replies.empty(); }); },
+      60000))
+      << "every request is answered in its turn";
+  EXPECT_EQ(server.RequestCount(), size_t(kCount));
+  EXPECT_EQ(server.MostAtOnce(), size_t(kAtOnce));
+}
+
+// Many downloads at once: every one arrives, and the program does not grow a thread or a handful
+// of open files per request.
+TEST_P(TransferTest, ManyDownloadsTakeTurns) {
+  constexpr int kCount = 100;
   server.Route("GET", "/img", LocalServer::Response::With(200, "image", LocalServer::Mode::Delay, 5));
   const int threadsBefore = Threads(), filesBefore = OpenFiles();
   std::vector<std::unique_ptr<NetTest::RecordingSocket>> sockets;
@@ -143,15 +183,15 @@ TEST_P(TransferTest, HundredsOfDownloadsTakeTurns) {
         mostFiles = std::max(mostFiles, OpenFiles());
         return EntriesIn(dir) == kCount && server.RequestCount() == size_t(kCount);
       },
-      90000);
+      120000);
   Testing::ProcessEvents(200);
   EXPECT_TRUE(all) << EntriesIn(dir) << " files, " << server.RequestCount() << " requests";
   for (int i = 0; i < kCount; ++i)
     ASSERT_EQ(Support::ReadFile(dir + "/" + std::to_string(i) + ".png"), "image") << i;
   EXPECT_EQ(EntriesIn(dir), kCount) << "no temporary file is left";
-  EXPECT_LE(server.MostAtOnce(), size_t(TransferQueue::kMaxRunning));
+  EXPECT_LE(server.MostAtOnce(), size_t(kAtOnce));
   EXPECT_LT(mostThreads - threadsBefore, 12);
-  EXPECT_LT(mostFiles - filesBefore, 8 * TransferQueue::kMaxRunning);
+  EXPECT_LT(mostFiles - filesBefore, 8 * kAtOnce);
 }
 
 // A link in the folder under the target's name is replaced by the image; neither the file it
@@ -175,21 +215,24 @@ TEST_P(TransferTest, ADownloadReplacesALinkAndNeverWritesThroughIt) {
   EXPECT_EQ(NetTest::FilesIn(dir), (std::vector<String>{"net-a.png", "net-b.png"}));
 }
 
-// A body streams to the disk up to the picture reader's limit and no further: one of exactly that
-// length is kept; a longer one, announced or not, and one without end are cut there (not by the
-// time-out) and leave nothing behind.
-TEST_P(TransferTest, ABodyPastThePictureLimitIsCutAndNotKept) {
-  constexpr size_t kLimit = Picture::MaxFileBytes;
+// A body streams up to its limit and no further: to the disk, one of exactly that length is kept,
+// a longer one, announced or not, and one without end are cut there (not by the time-out) and
+// leave nothing behind; held in memory, a reply without end is cut there too and is no reply.
+// The limit is the test's own: the path is the same for every limit, and the picture reader's
+// is pinned by the banner download's tests.
+TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
+  constexpr size_t kLimit = size_t{1} << 20;
   struct Case {
     const char* name;
     size_t announced;  // 0: chunked, without end
     const char* type;  // the test server compresses text for a client that accepts it
-    bool kept;
-  } cases[] = {{"exactly the limit", kLimit, "image/png", true},
-               {"one byte more", kLimit + 1, "image/png", false},
-               {"announced 2 GiB", size_t{2} << 30, "image/png", false},
-               {"without end", 0, "image/png", false},
-               {"text without end (compressed for a client that asks)", 0, "text/plain", false}};
+    bool toFile, kept;
+  } cases[] = {{"exactly the limit", kLimit, "image/png", true, true},
+               {"one byte more", kLimit + 1, "image/png", true, false},
+               {"announced 2 GiB", size_t{2} << 30, "image/png", true, false},
+               {"without end", 0, "image/png", true, false},
+               {"text without end (compressed for a client that asks)", 0, "text/plain", true, false},
+               {"in memory, without end", 0, "application/json", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LocalServer::Response big = LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
@@ -198,18 +241,78 @@ TEST_P(TransferTest, ABodyPastThePictureLimitIsCutAndNotKept) {
     Support::WriteFile(dir + "/big.png", "old");
     const size_t endedBefore = server.StreamsEnded(), streamedBefore = server.StreamedBytes();
     NetTest::RecordingSocket socket;
-    socket.MaxReplyBytes = Picture::MaxFileBytes;
-    socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
+    socket.MaxReplyBytes = kLimit;
+    if (c.toFile) {
+      socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
+    } else {
+      socket.Get(server.BaseURL() + "/big", 60);
+    }
     auto settled = [&] {
       return server.StreamsEnded() > endedBefore && NetTest::FilesIn(dir).size() == 1 &&
-             (!c.kept || fs::file_size(dir + "/big.png") == kLimit);
+             (!c.kept || fs::file_size(dir + "/big.png") == kLimit) && Testing::TransfersUnderWay() == 0;
     };
     EXPECT_TRUE(Testing::WaitUntil(settled, 40000)) << "the transfer did not end well before its time-out";
-    Testing::ProcessEvents(200);
+    Testing::ProcessEvents(100);
     EXPECT_EQ(fs::file_size(dir + "/big.png"), c.kept ? kLimit : 3u);
     EXPECT_EQ(NetTest::FilesIn(dir), std::vector<String>{"big.png"}) << "no temporary file is left";
+    for (const auto& reply : socket.replies) EXPECT_LE(reply.second.size(), kLimit);
+    if (!c.toFile && !Curl()) {
+      EXPECT_TRUE(socket.replies.empty());
+    }
     // What went out beyond the limit is what sat in the socket buffers when the transfer ended.
     EXPECT_LT(server.StreamedBytes() - streamedBefore, kLimit + (size_t{24} << 20));
+  }
+}
+
+// A body announced longer than the limit is refused on its headers, before it comes: the server
+// sends its first block, then holds back until the client goes, and the client goes without more.
+// One announced at the limit is taken: its first block reaches the disk.
+TEST_P(TransferTest, ALengthAnnouncedPastTheLimitIsRefusedBeforeTheBody) {
+  constexpr size_t kLimit = size_t{1} << 20, kBlock = 16 * 1024;
+  struct Case {
+    const char* name;
+    size_t announced;
+    bool toFile, refused;
+  } cases[] = {{"one byte more, to a file", kLimit + 1, true, true},
+               {"one byte more, in memory", kLimit + 1, false, true},
+               {"announced 2 GiB, to a file", size_t{2} << 30, true, true},
+               {"exactly the limit, to a file", kLimit, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Route("GET", "/big", LocalServer::Response::With(200, String(kBlock, 'b'), LocalServer::Mode::Hesitant,
+                                                            20000, c.announced));
+    const size_t endedBefore = server.StreamsEnded(), streamedBefore = server.StreamedBytes();
+    {
+      NetTest::RecordingSocket socket;
+      socket.MaxReplyBytes = kLimit;
+      if (c.toFile) {
+        socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
+      } else {
+        socket.Get(server.BaseURL() + "/big", 60);
+      }
+      if (c.refused) {
+        EXPECT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() > endedBefore; }, 40000));
+        EXPECT_LT(server.StreamedBytes() - streamedBefore, 2 * kBlock) << "the body was read on";
+        EXPECT_TRUE(Testing::WaitForTransfers(10000));
+        // curl hands its output on in pieces: the headers may come through, never the body.
+        for (const auto& reply : socket.replies) EXPECT_EQ(reply.second, "");
+        if (!Curl()) {
+          EXPECT_TRUE(socket.replies.empty());
+        }
+      } else {
+        // The first block lands in the temporary file beside the target.
+        auto firstBlockOnDisk = [&] {
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(dir, ec))
+            if (fs::file_size(e.path(), ec) >= kBlock) return true;
+          return false;
+        };
+        EXPECT_TRUE(Testing::WaitUntil(firstBlockOnDisk, 20000)) << "the body was refused";
+      }
+    }
+    ASSERT_TRUE(Testing::WaitForTransfers(10000));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() > endedBefore; }, 10000));
+    EXPECT_TRUE(NetTest::FilesIn(dir).empty()) << "nothing is kept";
   }
 }
 

@@ -111,11 +111,25 @@ struct LocalServer::Impl {
                                  });
         break;
       }
-      case Mode::Endless: {
+      case Mode::Endless:
+      case Mode::Hesitant: {
         constexpr size_t kMost = size_t{1} << 30;
         auto block = std::make_shared<String>(answer.body.empty() ? String(64 * 1024, 'x') : answer.body);
-        auto more = [this, block](size_t offset, size_t length, httplib::DataSink& sink) {
+        const auto holdUntil = std::make_shared<std::chrono::steady_clock::time_point>();
+        const int holdMs = answer.mode == Mode::Hesitant ? answer.delayMs : 0;
+        auto more = [this, block, holdUntil, holdMs](size_t offset, size_t length, httplib::DataSink& sink) {
           if (offset >= kMost || !Wait(0)) return false;
+          if (holdMs > 0 && offset >= block->size()) {
+            auto now = std::chrono::steady_clock::now();
+            if (*holdUntil == std::chrono::steady_clock::time_point{})
+              *holdUntil = now + std::chrono::milliseconds(holdMs);
+            if (now < *holdUntil) {
+              // A byte at a time: a write fails soon after the client has gone.
+              if (!Wait(20) || !sink.write(block->data(), 1)) return false;
+              ++streamed;
+              return true;
+            }
+          }
           size_t n = std::min(length, block->size());
           if (!sink.write(block->data(), n)) return false;
           streamed += n;

@@ -29,6 +29,10 @@ class LocalServer {
     // The body (64 KiB of "x" when empty) over and over, until the client stops reading or goes,
     // Stop(), or 1 GiB: chunked, or announcing a length of splitAt bytes when splitAt > 0.
     Endless,
+    // As Endless, but after the first block the server holds back: one byte every 20 ms until the
+    // client goes, Stop(), or delayMs, and only then goes on. What a client does on seeing the
+    // headers and the first block decides what it is sent, however slow the machine.
+    Hesitant,
   };
 
   struct Response {
@@ -76,8 +80,8 @@ class LocalServer {
   // The most requests answered at one time so far (each from its arrival to its handler's end,
   // delays included).
   size_t MostAtOnce() const;
-  // The body bytes sent by Endless answers so far, and how many of them have ended (sent in full,
-  // or cut off by the client or a failed write).
+  // The body bytes sent by Endless and Hesitant answers so far, and how many of them have ended
+  // (sent in full, or cut off by the client or a failed write).
   size_t StreamedBytes() const;
   size_t StreamsEnded() const;
 

@@ -31,6 +31,19 @@ void Chunk(String& png, const char* type, const String& data) {
   Put32(png, Crc32(typed));
 }
 
+// The file around a header's colour fields and the deflated rows.
+String PNGFile(std::uint32_t w, std::uint32_t h, const String& colourFields, const String& z) {
+  String ihdr;
+  Put32(ihdr, w);
+  Put32(ihdr, h);
+  ihdr += colourFields;
+  String png = "\x89PNG\r\n\x1a\n";
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", "");
+  return png;
+}
+
 }  // namespace
 
 String SolidPNG(int w, int h, Color color) {
@@ -63,15 +76,39 @@ String SolidPNG(int w, int h, Color color) {
   }
   Put32(z, (b << 16) | a);
 
-  String ihdr;
-  Put32(ihdr, static_cast<std::uint32_t>(w));
-  Put32(ihdr, static_cast<std::uint32_t>(h));
-  ihdr += String("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  String png = "\x89PNG\r\n\x1a\n";
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", "");
-  return png;
+  return PNGFile(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), String("\x08\x02\x00\x00\x00", 5), z);  // 8-bit RGB
+}
+
+String BlackPNG(std::uint32_t w, std::uint32_t h) {
+  // The rows are zero bytes, deflated as one literal and then back-references of 258 bytes each.
+  const std::uint64_t raw = std::uint64_t{h} * (1 + (w + 7) / 8);  // a filter byte before each row
+  String z = "\x78\x01";
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {  // n bits, lowest first
+    bits |= value << count;
+    for (count += n; count >= 8; count -= 8, bits >>= 8) z.push_back(static_cast<char>(bits & 0xFF));
+  };
+  auto code = [&](std::uint32_t c, int n) {  // a Huffman code, highest bit first
+    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed codes
+  std::uint64_t left = raw;
+  for (bool first = true; left > 0; first = false) {
+    if (!first && left >= 258) {
+      code(0xC5, 8);  // length 258
+      code(0, 5);     // distance 1
+      left -= 258;
+    } else {
+      code(0x30, 8);  // the literal 0
+      left -= 1;
+    }
+  }
+  code(0, 7);  // end of block
+  if (count > 0) z.push_back(static_cast<char>(bits & 0xFF));
+  Put32(z, static_cast<std::uint32_t>((raw % 65521) << 16 | 1));  // Adler-32 of zero bytes
+  return PNGFile(w, h, String("\x01\x00\x00\x00\x00", 5), z);  // 1-bit grey
 }
 
 String SettingsDir() { return Support::TempDir() + "/appdata/Vorlyn 2"; }

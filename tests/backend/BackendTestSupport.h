@@ -12,6 +12,8 @@ namespace BackendTest {
 
 // A w x h PNG of one colour (&hRRGGBB): stored (uncompressed) deflate, so no zlib is needed.
 String SolidPNG(int w, int h, Color color);
+// A black w x h PNG (grey, 1 bit per pixel) of a few bytes however many pixels it has.
+String BlackPNG(std::uint32_t w, std::uint32_t h);
 
 // The settings folder and the ads folder inside the test's application-data folder.
 String SettingsDir();

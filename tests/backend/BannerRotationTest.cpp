@@ -49,61 +49,6 @@ struct File {
 
 String Png(int width) { return SolidPNG(width, 2, 0x336699); }
 
-// A black w x h PNG (grey, 1 bit per pixel) of a few bytes however many pixels it has: its
-// rows are zero bytes, deflated as one literal and then back-references of 258 bytes each.
-String BlackPNG(std::uint32_t w, std::uint32_t h) {
-  const std::uint64_t raw = std::uint64_t{h} * (1 + (w + 7) / 8);  // a filter byte before each row
-  String z = "\x78\x01";
-  std::uint32_t bits = 0;
-  int count = 0;
-  auto put = [&](std::uint32_t value, int n) {  // n bits, lowest first
-    bits |= value << count;
-    for (count += n; count >= 8; count -= 8, bits >>= 8) z.push_back(static_cast<char>(bits & 0xFF));
-  };
-  auto code = [&](std::uint32_t c, int n) {  // a Huffman code, highest bit first
-    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
-  };
-  put(1, 1);  // the last block
-  put(1, 2);  // fixed codes
-  std::uint64_t left = raw;
-  for (bool first = true; left > 0; first = false) {
-    if (!first && left >= 258) {
-      code(0xC5, 8);  // length 258
-      code(0, 5);     // distance 1
-      left -= 258;
-    } else {
-      code(0x30, 8);  // the literal 0
-      left -= 1;
-    }
-  }
-  code(0, 7);  // end of block
-  if (count > 0) z.push_back(static_cast<char>(bits & 0xFF));
-  auto put32 = [](String& s, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
-  };
-  put32(z, static_cast<std::uint32_t>((raw % 65521) << 16 | 1));  // Adler-32 of zero bytes
-
-  auto chunk = [&](String& png, const String& type, const String& data) {
-    put32(png, static_cast<std::uint32_t>(data.size()));
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char c : type + data) {
-      crc ^= c;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    png += type + data;
-    put32(png, ~crc);
-  };
-  String ihdr;
-  put32(ihdr, w);
-  put32(ihdr, h);
-  ihdr += String("\x01\x00\x00\x00\x00", 5);  // 1-bit grey
-  String png = "\x89PNG\r\n\x1a\n";
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", "");
-  return png;
-}
-
 struct RotationCase {
   const char* name;
   const char* ads;

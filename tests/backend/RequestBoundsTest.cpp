@@ -21,20 +21,11 @@ namespace {
 // runs the real one. Installed for one test.
 class CurlLog {
  public:
-  CurlLog() : dir_(Support::TempDir() + "/bin"), log_(Support::TempDir() + "/curl-runs") {
-    fs::create_directories(dir_);
-    Support::WriteFile(dir_ + "/curl", "#!/bin/sh\n"
-                                       "printf '%s ' \"$@\" >> '" + log_ + "'\n"
-                                       "echo >> '" + log_ + "'\n"
-                                       "exec /usr/bin/curl \"$@\"\n");
-    fs::permissions(dir_ + "/curl", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    oldPath_ = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
-  }
-  ~CurlLog() { setenv("PATH", oldPath_.c_str(), 1); }
-  CurlLog(const CurlLog&) = delete;
-  CurlLog& operator=(const CurlLog&) = delete;
+  CurlLog()
+      : log_(Support::TempDir() + "/curl-runs"),
+        command_("curl", "printf '%s ' \"$@\" >> '" + log_ + "'\n"
+                         "echo >> '" + log_ + "'\n"
+                         "exec /usr/bin/curl \"$@\"\n") {}
 
   // The runs whose arguments hold text.
   std::vector<String> RunsWith(const String& text) const {
@@ -49,7 +40,8 @@ class CurlLog {
   }
 
  private:
-  String dir_, log_, oldPath_;
+  String log_;
+  Support::CommandOnPath command_;
 };
 
 // The curl transport only: its command line shows what the request hands the transport.

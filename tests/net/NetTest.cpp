@@ -9,22 +9,11 @@ namespace fs = std::filesystem;
 
 namespace NetTest {
 
-RecordingCurl::RecordingCurl() {
-  dir_ = Support::TempDir() + "/bin";
-  argvFile_ = Support::TempDir() + "/curl-arguments";
-  fs::create_directories(dir_);
-  Support::WriteFile(dir_ + "/curl",
-                     "#!/bin/sh\n"
-                     ": > '" + argvFile_ + "'\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + argvFile_ + "'; done\n"
-                     "exec /usr/bin/curl \"$@\"\n");
-  fs::permissions(dir_ + "/curl", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  oldPath_ = path ? path : "/usr/bin:/bin";
-  setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
-}
-
-RecordingCurl::~RecordingCurl() { setenv("PATH", oldPath_.c_str(), 1); }
+RecordingCurl::RecordingCurl()
+    : argvFile_(Support::TempDir() + "/curl-arguments"),
+      command_("curl", ": > '" + argvFile_ + "'\n"
+                       "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + argvFile_ + "'; done\n"
+                       "exec /usr/bin/curl \"$@\"\n") {}
 
 bool RecordingCurl::Ran() const { return fs::exists(argvFile_); }
 

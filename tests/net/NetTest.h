@@ -49,14 +49,14 @@ inline std::shared_ptr<Dictionary> Dict(std::initializer_list<std::pair<String, 
 class RecordingCurl {
  public:
   RecordingCurl();
-  ~RecordingCurl();
   // The arguments of the last run; empty when curl has not run.
   std::vector<String> LastArguments() const;
   bool Ran() const;
   void Forget() const;
 
  private:
-  String dir_, argvFile_, oldPath_;
+  String argvFile_;
+  Support::CommandOnPath command_;
 };
 
 // A request-layer subclass that records its replies.

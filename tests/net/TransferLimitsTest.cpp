@@ -126,6 +126,14 @@ class TransferTest : public NetTest::ServerTest, public ::testing::WithParamInte
     fs::create_directories(dir);
   }
   bool Curl() const { return String(GetParam()) == "10.11.6"; }
+  // The server's /big into dir's big.png, or into memory.
+  void GetBig(API::BTSocket& socket, bool toFile) {
+    if (toFile) {
+      socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
+    } else {
+      socket.Get(server.BaseURL() + "/big", 60);
+    }
+  }
   String dir;
 };
 
@@ -242,11 +250,7 @@ TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
     const size_t endedBefore = server.StreamsEnded(), streamedBefore = server.StreamedBytes();
     NetTest::RecordingSocket socket;
     socket.MaxReplyBytes = kLimit;
-    if (c.toFile) {
-      socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
-    } else {
-      socket.Get(server.BaseURL() + "/big", 60);
-    }
+    GetBig(socket, c.toFile);
     auto settled = [&] {
       return server.StreamsEnded() > endedBefore && NetTest::FilesIn(dir).size() == 1 &&
              (!c.kept || fs::file_size(dir + "/big.png") == kLimit) && Testing::TransfersUnderWay() == 0;
@@ -285,11 +289,7 @@ TEST_P(TransferTest, ALengthAnnouncedPastTheLimitIsRefusedBeforeTheBody) {
     {
       NetTest::RecordingSocket socket;
       socket.MaxReplyBytes = kLimit;
-      if (c.toFile) {
-        socket.Get(server.BaseURL() + "/big", std::make_shared<FolderItem>(dir + "/big.png"), 60);
-      } else {
-        socket.Get(server.BaseURL() + "/big", 60);
-      }
+      GetBig(socket, c.toFile);
       if (c.refused) {
         EXPECT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() > endedBefore; }, 40000));
         EXPECT_LT(server.StreamedBytes() - streamedBefore, 2 * kBlock) << "the body was read on";

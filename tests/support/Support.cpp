@@ -224,6 +224,18 @@ FileSizeLimit::~FileSizeLimit() {
   std::signal(SIGXFSZ, savedHandler_);
 }
 
+CommandOnPath::CommandOnPath(const String& name, const String& script) {
+  const String dir = TempDir() + "/bin";
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/" + name, "#!/bin/sh\n" + script);
+  std::filesystem::permissions(dir + "/" + name, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  oldPath_ = path ? path : "/usr/bin:/bin";
+  ::setenv("PATH", (dir + ":" + oldPath_).c_str(), 1);
+}
+
+CommandOnPath::~CommandOnPath() { ::setenv("PATH", oldPath_.c_str(), 1); }
+
 Recorded& Seen() { return g_seen; }
 void AnswerSaveDialog(const String& path) { g_saveAnswers.assign(1, path); }
 void AnswerMenu(const String& text) { g_menuAnswer = text; }

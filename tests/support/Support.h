@@ -42,6 +42,18 @@ class FileSizeLimit {
   unsigned long savedSoft_ = 0;
   void (*savedHandler_)(int) = nullptr;
 };
+// A shell script installed as the command `name` first on the search path (in the test's
+// temporary folder); the search path is put back at the end of the scope.
+class CommandOnPath {
+ public:
+  CommandOnPath(const String& name, const String& script);
+  ~CommandOnPath();
+  CommandOnPath(const CommandOnPath&) = delete;
+  CommandOnPath& operator=(const CommandOnPath&) = delete;
+
+ private:
+  String oldPath_;
+};
 // The user and group ids RunUnprivileged's child takes ("nobody").
 std::pair<unsigned, unsigned> UnprivilegedIds();
 String ReadFile(const String& path);

@@ -357,7 +357,9 @@ TEST_F(CurlChild, EndsWhenTheProgramIsKilled) {
   // This test program runs the child program above, outside any sharding of this run.
   std::vector<String> env;
   for (char** e = environ; *e; ++e)
-    if (String(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+    if (String(*e).rfind("GTEST_", 0) != 0 && String(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
+  // Killed outright, the child never removes its temporary folder: it makes it inside ours.
+  env.push_back("TMPDIR=" + Support::TempDir());
   env.push_back("VORLYN_TEST_CHILD_URL=" + server.BaseURL() + "/slow");
   env.push_back("VORLYN_TEST_CHILD_TARGET=" + target);
   std::vector<char*> envp;

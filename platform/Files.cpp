@@ -176,6 +176,11 @@ int64 FolderItem::FilesLength(const String& except) const {
   return total;
 }
 
+int64 FolderItem::SiblingsLength() const {
+  auto parent = Parent();
+  return parent ? parent->FilesLength(Name()) : 0;
+}
+
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {

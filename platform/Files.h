@@ -40,6 +40,9 @@ class FolderItem {
   // The bytes held by the regular files directly in this folder, by their length: links,
   // folders and other kinds, the temporary files and the file named except are not counted.
   int64 FilesLength(const String& except = String()) const;
+  // What the other files of this file's folder hold, counted as FilesLength counts them: the
+  // folder's total that a download taking this name would add to.
+  int64 SiblingsLength() const;
 
   std::shared_ptr<FolderItem> Child(const String& name) const;
   std::shared_ptr<FolderItem> Parent() const;

@@ -112,7 +112,7 @@ bool OpenPart(Transfer& t) {
     return false;
   }
   t.fd = ::open(t.part->NativePath().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (t.fd >= 0 && t.maxFolderBytes >= 0) t.folderBytes = t.target->Parent()->FilesLength(t.target->Name());
+  if (t.fd >= 0 && t.maxFolderBytes >= 0) t.folderBytes = t.target->SiblingsLength();
   return t.fd >= 0;
 }
 
@@ -166,9 +166,7 @@ bool Place(Transfer& t) {
   t.fd = -1;
   if (::close(fd) != 0) return false;
   // Downloads that ended meanwhile count now; the file it replaces does not.
-  if (t.maxFolderBytes >= 0 &&
-      t.target->Parent()->FilesLength(t.target->Name()) + t.part->Length() > t.maxFolderBytes)
-    return false;
+  if (t.maxFolderBytes >= 0 && t.target->SiblingsLength() + t.part->Length() > t.maxFolderBytes) return false;
   try {
     t.part->Rename(t.target->Name());
   } catch (const IOException&) {

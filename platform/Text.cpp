@@ -278,7 +278,12 @@ bool AnyOfCI::FoundIn(const String& text) {
 
 namespace {
 
-bool IsBidiControl(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+// The embeddings, overrides and isolates, and the implicit marks (LRM, RLM, ALM): a mark alone
+// moves a neighbouring number or, at the start, turns the whole paragraph right to left.
+bool IsBidiControl(char32_t cp) {
+  return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F ||
+         cp == 0x061C;
+}
 
 bool EndsLine(char32_t cp) {
   return cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 || cp == 0x2029;

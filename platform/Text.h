@@ -61,7 +61,7 @@ class AnyOfCI {
 };
 
 // A text from outside as a message shows it: each bidirectional control character (U+202A to
-// U+202E, U+2066 to U+2069) written out as "<U+202E>", so that it shows instead of reordering
+// U+202E, U+2066 to U+2069, and the marks U+200E, U+200F, U+061C) written out as "<U+202E>", so that it shows instead of reordering
 // what follows; then at most maxLines lines and maxChars characters (counted as shown), "…"
 // (U+2026) marking a cut. LF, CR, CR LF, VT, FF, U+0085, U+2028 and U+2029 each end a line. A cut
 // falls between characters; bytes that are not UTF-8 count as a character each.

@@ -131,6 +131,7 @@ TEST_P(UpdateCheck, TheOfferShowsBoundedTexts) {
       {"VersionOf2000", "3" + String(1999, '9'), "d", pre + "3" + String(39, '9') + "\u2026\nd"},
       {"VersionOfTwoLines", "3\\nReinstall from the link below", "d", pre + "3\u2026\nd"},
       {"RightToLeftOverride", "9.0\\u202Eexe.gnp", "d", pre + "9.0<U+202E>exe.gnp\nd"},
+      {"RightToLeftMark", "9.0\\u200F-1", "\u200Fnotes", pre + "9.0<U+200F>-1\n<U+200F>notes"},
       {"ControlsInTheDescription", "3", "\\u2066notes\\u2069 \u202Eraw", pre + "3\n<U+2066>notes<U+2069> <U+202E>raw"},
       {"DescriptionOf3000", "3", String(3000, 'd'), pre + "3\n" + String(3000, 'd')},
       {"DescriptionOf3001", "3", String(3001, 'd'), pre + "3\n" + String(3000, 'd') + "\u2026"},

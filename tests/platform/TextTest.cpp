@@ -158,8 +158,10 @@ TEST(Text, ForDisplayShowsDirectionControlsAndCutsWithAMark) {
       {"RightToLeftOverride", "9.0\u202Eexe.gnp", 40, 1, "9.0<U+202E>exe.gnp"},
       {"EveryControl", "\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069", 100, 1,
        "<U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>"},
-      // Right-to-left text and its marks keep their meaning.
-      {"HebrewAndMarks", "\u05E9\u05DC\u05D5\u05DD \u200F1.2\u200E", 40, 1, "\u05E9\u05DC\u05D5\u05DD \u200F1.2\u200E"},
+      // A mark alone moves what stands beside it: "9.0\u200F-1" shows as "9.01-".
+      {"Marks", "9.0\u200F-1 \u200E\u061C", 40, 1, "9.0<U+200F>-1 <U+200E><U+061C>"},
+      // Right-to-left letters are text, not controls.
+      {"Hebrew", "\u05E9\u05DC\u05D5\u05DD 1.2", 40, 1, "\u05E9\u05DC\u05D5\u05DD 1.2"},
       {"JustTheLimit", a40, 40, 1, a40},
       {"OnePastTheLimit", a40 + "b", 40, 1, a40 + "\u2026"},
       {"Megabyte", String(1 << 20, '9'), 40, 1, String(40, '9') + "\u2026"},

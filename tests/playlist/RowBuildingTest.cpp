@@ -95,6 +95,7 @@ TEST_F(PlaylistTest, RowsFollowItemsAndOptions) {
 TEST_F(PlaylistTest, ARowShowsAgainAsSoonAsItIsNoLongerADouble) {
   SetOptions({.doubles = true});
   DropTracks({{"A", "X"}, {"B", "Y"}, {"A", "X"}, {"A", "X"}});
+  ASSERT_EQ(4u, w->Items().size());
   EXPECT_EQ((std::vector<String>{"A - X", "B - Y", "A - X"}), Rows());
   EXPECT_FALSE(w->Items()[3]->Show);
 

@@ -112,11 +112,32 @@ TEST(JSONItem, ParseRefusesInvalidTextAndScalars) {
   EXPECT_EQ(JSONItem::Parse(" [] ")->Count(), 0);
 }
 
+// Nesting past any real document is refused while parsing, before it is built (and before the
+// recursive building could run off the stack): 513 levels are taken, 514 are not.
 TEST(JSONItem, DeepNestingIsRefusedNotACrash) {
-  String deep(200000, '[');
-  EXPECT_THROW(JSONItem::Parse(deep + String(200000, ']')), JSONException);
-  String fine = String(100, '[') + String(100, ']');
-  EXPECT_EQ(JSONItem::Parse(fine)->Count(), 1);
+  const auto arrays = [](int levels) { return String(levels, '[') + String(levels, ']'); };
+  const auto objects = [](int levels) {
+    String text;
+    for (int i = 1; i < levels; ++i) text += "{\"k\":";
+    return text + "{}" + String(levels - 1, '}');
+  };
+  const struct {
+    const char* name;
+    String text;
+    bool taken;
+  } cases[] = {
+      {"Arrays513", arrays(513), true},      {"Arrays514", arrays(514), false},
+      {"Objects513", objects(513), true},    {"Objects514", objects(514), false},
+      {"Arrays200000", arrays(200000), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.taken) {
+      EXPECT_EQ(JSONItem::Parse(c.text)->Count(), 1);
+    } else {
+      EXPECT_THROW(JSONItem::Parse(c.text), JSONException);
+    }
+  }
 }
 
 TEST(JSONItem, AnItemInsideItselfIsReportedOnOutput) {

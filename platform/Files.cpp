@@ -88,9 +88,12 @@ String FolderItem::Name() const {
 }
 
 bool FolderItem::Exists() const {
+  // A path that holds a NUL (a dropped address may spell one) names no file, not the one its
+  // first part names.
+  if (path_.empty() || path_.find('\0') != String::npos) return false;
   if (IsResourcePath(path_)) return QFileInfo::exists(Q(path_));
   struct stat st;
-  return !path_.empty() && ::stat(path_.c_str(), &st) == 0;  // asked for every dropped file
+  return ::stat(path_.c_str(), &st) == 0;  // asked for every dropped file
 }
 
 int64 FolderItem::Length() const {

@@ -392,7 +392,9 @@ bool HasExtension(const String& path, const char* ext) {
 // would block the open or never end, so the file is opened without waiting and judged by what was
 // opened.
 int OpenRegularFile(const String& path, long& size) {
-  if (path.empty()) return -1;
+  // A NUL (a dropped address may spell one as %00) would end the name early: such a path names
+  // no file, not the one before it.
+  if (path.empty() || path.find('\0') != String::npos) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
@@ -441,6 +443,7 @@ long ID3v2TagSize(const TagLib::ByteVector& header) {
 struct Choice {
   Container container = Container::None;
   long start = 0;
+  bool tagInFront = false;  // an ID3v2 tag at the file's start
 };
 
 Choice ContainerOf(TagLib::IOStream& stream) {
@@ -456,8 +459,8 @@ Choice ContainerOf(TagLib::IOStream& stream) {
       stream.seek(behind);
       c = MarkOf(stream.readBlock(12));
     }
-    if (c == Container::None) return {Container::Mpeg, 0};
-    return {c, c == Container::Flac ? 0 : behind};
+    if (c == Container::None) return {Container::Mpeg, 0, true};
+    return {c, c == Container::Flac ? 0 : behind, true};
   }
   if (const Container c = MarkOf(head); c != Container::None) return {c, 0};
   // A frame sync counts as TagLib's MPEG reader counts it: a valid header that the next frame's
@@ -582,6 +585,16 @@ std::shared_ptr<TagLibTag> ReadTags(Container container, DescriptorStream& strea
   return tag;
 }
 
+// The fields that a container's own tags leave empty, from the ID3v2 tag in front of it (the
+// stream shown from the file's start). TPE1 and TIT2, as for an MP3 file.
+void FillFromTagInFront(TagLibTag& tag, TagLib::IOStream& stream) {
+  if (!tag.Artist.empty() && !tag.Title.empty()) return;
+  AdapterFile adapter(&stream);
+  const TagLib::ID3v2::Tag front(&adapter, 0);
+  if (tag.Artist.empty()) tag.Artist = FromID3v2(front, Field::Artist);
+  if (tag.Title.empty()) tag.Title = FromID3v2(front, Field::Title);
+}
+
 }  // namespace
 
 TagLibFileRef::TagLibFileRef(const FolderItem& file) {
@@ -598,14 +611,27 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
     // ID3v2 tag there.
     std::shared_ptr<TagLibTag> tag;
     const Choice choice = ContainerOf(stream);
+    bool readAsMpeg = choice.container == Container::Mpeg;  // from the file's start, tag and all
     if (choice.container != Container::None) {
       stream.StartAt(choice.start);
       tag = ReadTags(choice.container, stream, path);
       stream.StartAt(0);
+      if (choice.tagInFront && !readAsMpeg) {
+        if (tag) {
+          // Many files carry only the tag in front: it fills what the container's own tags lack.
+          FillFromTagInFront(*tag, stream);
+        } else {
+          // A mark behind the tag with no such audio after it: an MP3 file whose audio happens
+          // to begin with those bytes.
+          tag = ReadTags(Container::Mpeg, stream, path);
+          readAsMpeg = true;
+        }
+      }
     }
     // The content can only add files: one that its container's reader cannot read is read by
-    // the name, as TagLib's file reference reads it.
-    if (!tag) tag = ReadTags(Container::None, stream, path);
+    // the name, as TagLib's file reference reads it. A name that says MP3 adds nothing once the
+    // MPEG reader has read it from its start, and would only search the same bytes again.
+    if (!tag && !(readAsMpeg && HasExtension(path, "mp3"))) tag = ReadTags(Container::None, stream, path);
     if (!tag) return;
     tag_ = std::move(tag);
     valid_ = true;

@@ -57,6 +57,7 @@ TEST(FolderItem, PathsChildrenAndParents) {
   EXPECT_EQ(children[1]->NativePath(), dir + "/list/A");
   EXPECT_TRUE(list.Child("c")->IsFolder());
   EXPECT_TRUE(list.Child("a.txt")->Exists());
+  EXPECT_FALSE(FolderItem(dir + "/list/a.txt" + String(1, '\0') + ".mp3").Exists()) << "a NUL ends no name";
   EXPECT_FALSE(list.Child("a.txt")->IsFolder());
   EXPECT_TRUE(list.Child("zzz")->Children().empty());
 }

@@ -88,6 +88,13 @@ TEST_F(PlaylistTest, FilesInOtherProgramsFormsAreTaken) {
   EXPECT_EQ((std::vector<String>{"Die Ärzte - Männer sind Schweine", "Die Ärzte - Männer sind Schweine",
                                  "Håkon Ørsted - Ça va, ça vient"}),
             Rows());
+
+  // A NUL spelled in an address names no file, not the one before it (an MP3 file named .txt
+  // here); the rest of the drop is taken.
+  const String txt = Support::CopyFixture("tagged.mp3", Dir(), "x.txt");
+  Testing::DropURIList(*list, "file://" + txt + "%00.mp3\r\nfile://" + latin1 + "\r\n");
+  EXPECT_EQ(4u, w->Items().size());
+  EXPECT_EQ("Håkon Ørsted - Ça va, ça vient", Rows().back());
 }
 
 TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {

@@ -108,8 +108,11 @@ TEST(TagReader, NothingReadableIsInvalid) {
   Support::WriteFile(dir + "/folder.mp3/inside.txt", "x");
   // Opening a pipe for reading would wait for a writer forever.
   ASSERT_EQ(mkfifo((dir + "/pipe.mp3").c_str(), 0600), 0);
+  // A path with a NUL names no file, not the one before the NUL (an audio file here).
+  Support::CopyFixture("tagged.mp3", dir, "x.txt");
+  const String nul = dir + "/x.txt" + String(1, '\0') + ".mp3";
   for (const String& path :
-       {dir + "/missing.mp3", dir, dir + "/folder.mp3", dir + "/pipe.mp3", String()}) {
+       {dir + "/missing.mp3", dir, dir + "/folder.mp3", dir + "/pipe.mp3", String(), nul}) {
     ExpectTags(path, Expected{"", false, "", ""});
   }
 }
@@ -135,7 +138,8 @@ String LargeFile(const String& name, const String& start, std::uintmax_t size) {
 
 TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
   constexpr std::uintmax_t kSize = 64u << 20;
-  constexpr long long kAtMost = 4 << 20;
+  // The first MiB is searched, once: a second search of the same bytes reads past this.
+  constexpr long long kAtMost = 3 << 19;
   const String tagged = Support::ReadFile(Support::Fixture("tagged.mp3"));
   const String tagless = Support::ReadFile(Support::Fixture("tagless.mp3"));
   const String emptyId3("ID3\x04\0\0\0\0\0\0", 10);  // a tag with no frames, then nothing
@@ -155,6 +159,9 @@ TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
       {"form.mp3", String("FORM\x7f\xff\xff\xff" "AIFC", 12), {"", false, "", ""}},
       {"ftyp.wav", String("\0\0\0\x18" "ftypM4A ", 12), {"", false, "", ""}},
       {"oggs.mp3", "OggS", {"", false, "", ""}},
+      // A tag whose size runs past its end, into an AIFF file: neither is audio.
+      {"aiff-behind-long-tag.mp3", String("ID3\x03\0\0\0\0\x20\0", 10) + String("FORM\x7f\xff\xff\xff" "AIFF", 12),
+       {"", false, "", ""}},
       // Audio whose end never arrived is still audio.
       {"tagged.mp3", tagged, {"", true, "Die Ärzte", "Männer sind Schweine"}},
       {"tagless.mp3", tagless, {"", true, "", ""}},
@@ -222,14 +229,19 @@ String ID3v2Tag(const String& artist, const String& title, size_t padding, bool 
 }
 
 // Some taggers and rippers put an ID3v2 tag in front of any container. The container behind it
-// is read by its own reader, whose tags win over the ID3 text, whatever the name says; bytes at
-// the start that mislead are read as the name says.
+// is read by its own reader, whose tags win over the ID3 text field by field, whatever the name
+// says; a mark behind the tag with no such audio after it is an MP3 file's; bytes at the start
+// that mislead are read as the name says.
 TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
   const String dir = Support::TempDir() + "/front";
   const String bare = ID3v2Tag("", "", 256);
   const String text = ID3v2Tag("Front Artist", "Front Title", 64);
   const String footer = ID3v2Tag("Front Artist", "Front Title", 0, true);
   const String pastTheEnd("ID3\x04\0\0\x7f\x7f\x7f\x7f", 10);  // a size larger than the file
+  // Other containers' marks, as the first bytes of an MP3 file's audio behind its tag.
+  const String riff("RIFF\x24\0\0\0WAVE", 12);
+  const String form("FORM\0\0\0\x20" "AIFF", 12);
+  const String ftyp("\0\0\0\x18" "ftypM4A ", 12);
   const struct {
     String prefix;
     const char* source;
@@ -244,6 +256,23 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
       {text, "info.wav", {"wav-text.wav", true, "Dario Pell", "Slow Tide"}},
       {text, "tagged.aifc", {"aifc-text.aiff", true, "Greta Holm", "Winter Light"}},
       {text, "tagged.m4a", {"m4a-text.m4a", true, "Bo Lindqvist", "Harbour Lights"}},
+      // A container without tags of its own, or with one field: the tag in front gives the rest.
+      {text, "tagless.wav", {"wav-untagged.wav", true, "Front Artist", "Front Title"}},
+      {text, "tagless.aiff", {"aiff-untagged.aiff", true, "Front Artist", "Front Title"}},
+      {text, "tagless.ogg", {"vorbis-untagged.ogg", true, "Front Artist", "Front Title"}},
+      {text, "tagless.opus", {"opus-untagged.ogg", true, "Front Artist", "Front Title"}},
+      {footer, "tagless.opus", {"opus-footer.mp3", true, "Front Artist", "Front Title"}},
+      {text, "title-only.ogg", {"vorbis-title.ogg", true, "Front Artist", "Own Title"}},
+      {text, "artist-only.aiff", {"aiff-artist.aif", true, "Own Artist", "Front Title"}},
+      {ID3v2Tag("", "Front Title", 0), "tagless.wav", {"wav-front-title.wav", true, "", "Front Title"}},
+      // A mark behind the tag, and an MP3 file's audio after it: read as MP3 whatever the name.
+      {text + "OggS", "tagless.mp3", {"oggs-mp3.wav", true, "Front Artist", "Front Title"}},
+      {text + riff, "tagless.mp3", {"riff-mp3.aif", true, "Front Artist", "Front Title"}},
+      {text + "fLaC", "tagless.mp3", {"flac-mp3.aiff", true, "Front Artist", "Front Title"}},
+      {text + form, "tagless.mp3", {"form-mp3.wav", true, "Front Artist", "Front Title"}},
+      {text + ftyp, "tagless.mp3", {"ftyp-mp3.aiff", true, "Front Artist", "Front Title"}},
+      {bare + riff, "tagless.mp3", {"riff-mp3.wav", true, "", ""}},
+      {bare + "OggS", "not-audio.mp3", {"oggs-text.wav", false, "", ""}},
       // The content decides, the footer counted: no name to fall back on.
       {footer, "tagged.ogg", {"vorbis-footer.mp3", true, "Håkon Ørsted", "Ça va, ça vient"}},
       {bare, "info.wav", {"wav.mp3", true, "Dario Pell", "Slow Tide"}},

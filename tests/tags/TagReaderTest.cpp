@@ -174,6 +174,36 @@ TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
   }
 }
 
+// Audio is looked for in the first MiB: behind blanks of a little less it is found, behind a
+// little more it is not. The search reads in blocks, so "a little" leaves a block's room.
+TEST(TagReader, AudioIsSearchedForInTheFirstMiB) {
+  constexpr size_t kInside = (1u << 20) - (4u << 10), kOutside = (1u << 20) + (32u << 10);
+  const String mp3 = Support::ReadFile(Support::Fixture("tagless.mp3"));
+  const String ogg = Support::ReadFile(Support::Fixture("tagless.ogg"));
+  const String emptyId3("ID3\x04\0\0\0\0\0\0", 10);
+  const struct {
+    const char* file;
+    String content;
+    bool valid;
+  } cases[] = {
+      // An MP3 by its name, searched from the start.
+      {"blanks-in.mp3", String(kInside, '\0') + mp3, true},
+      {"blanks-out.mp3", String(kOutside, '\0') + mp3, false},
+      // An MP3 by its tag, searched from the tag's end.
+      {"tag-blanks-in.mp3", emptyId3 + String(kInside, '\0') + mp3, true},
+      {"tag-blanks-out.mp3", emptyId3 + String(kOutside, '\0') + mp3, false},
+      // An Ogg file by its name: its first page.
+      {"blanks-in.ogg", String(kInside, '\0') + ogg, true},
+      {"blanks-out.ogg", String(kOutside, '\0') + ogg, false},
+  };
+  const String dir = Support::TempDir();
+  for (const auto& c : cases) {
+    const String path = dir + "/" + c.file;
+    Support::WriteFile(path, c.content);
+    ExpectTags(path, Expected{c.file, c.valid, "", ""});
+  }
+}
+
 TEST(TagReader, NamesTheFileTypeByAnyCaseAndAnyCharacters) {
   const String dir = Support::TempDir();
   const Expected cases[] = {

@@ -25,7 +25,7 @@ namespace {
 // that waits for the look-up stays for the resolver's time-out (5 s, twice, by default).
 constexpr int kQuitBoundMs = 4000;
 
-// This process's descendants other than the X server and its own.
+// This process's descendants other than the X server and what it started.
 std::vector<int> LeftRunning(const XServer& xserver) {
   std::vector<int> left = Support::DescendantsNamed(::getpid(), ""), server = Support::DescendantsNamed(xserver.Pid(), "");
   server.push_back(xserver.Pid());
@@ -51,8 +51,8 @@ TEST(QuitDuringLookup, TheProgramEndsAtOnceWithItsSettingsSavedAndTheLockFree) {
   std::vector<String> env = ProgramEnvironment(home, xserver.Display());
   env.push_back("LD_PRELOAD=" NEVER_RESOLVE_LIBRARY);
   env.push_back("NEVER_RESOLVE_LOG=" + lookups);
-  // Under the sanitizers their run time is to be first among the loaded libraries; a preloaded
-  // one comes before it.
+  // AddressSanitizer wants its run time first among the loaded libraries; a preloaded one comes
+  // before it.
   auto asan = std::find_if(env.begin(), env.end(), [](const String& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
   if (asan == env.end()) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   else *asan += ":verify_asan_link_order=0";

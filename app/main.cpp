@@ -11,5 +11,8 @@ int main(int argc, char** argv) {
   app->Constructor();
   SetUpApplication(*app);
   Application::Register(app);
-  return app->Run([] { MainWindow(); });
+  const int code = app->Run([] { MainWindow(); });
+  // The settings are saved and every transfer, child process and temporary file of ours has ended
+  // with the run: the process ends now, without waiting on the name look-ups that may still run.
+  Platform::EndProcess(code);
 }

@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Dialogs.h"
@@ -72,6 +74,11 @@ void Init(int& argc, char** argv) {
 void Shutdown() {
   TransferQueue::EndAll();
   URLConnection::StopNetwork();
+}
+
+void EndProcess(int exitCode) {
+  std::fflush(nullptr);
+  ::_exit(exitCode);
 }
 
 void ReportUnknownException() { ReportUnhandled(RuntimeException("unknown exception")); }

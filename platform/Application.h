@@ -44,4 +44,10 @@ void Init(int& argc, char** argv);
 // end exits (Run does this itself): every transfer ends (its child process and temporary file
 // with it) and the network stops its thread.
 void Shutdown();
+// Ends the program's process with the exit code once Run has returned: standard output and error
+// are flushed, and the run time's own objects are left to the operating system (it closes the
+// files, releases the named lock, and Run has already ended every child process). Their
+// destructors would wait for the system's name look-ups, which nothing can interrupt, so a quit
+// during a slow look-up would keep the process, and its lock, for the resolver's whole time-out.
+[[noreturn]] void EndProcess(int exitCode);
 }  // namespace Platform

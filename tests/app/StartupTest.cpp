@@ -1,9 +1,7 @@
 // Start-up: the single-instance rule with real processes, version data and file types.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +11,17 @@
 
 #include "app/App.h"
 #include "app/FileTypes.h"
+#include "support/OwnNetwork.h"
+#include "support/Processes.h"
 #include "support/Support.h"
 
 extern char** environ;
 
 namespace {
+
+// The started programs are development builds, which send their launch report to port 3000 of
+// the machine they see: in a network of this test's own, no other program there receives it.
+[[maybe_unused]] const Support::Network g_network = Support::MakeOwnNetwork();
 
 // Starts the program as a person would, with its own home, data and temp folders.
 class Instance {
@@ -63,19 +67,9 @@ class Instance {
   bool exited_ = false;
 };
 
-// Whether some process holds the named lock, tested the way a second instance would.
-bool LockHeld(const String& tmp) {
-  int fd = ::open((tmp + "/Vorlyn2-" + std::to_string(::geteuid()) + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  if (!held) ::flock(fd, LOCK_UN);
-  ::close(fd);
-  return held;
-}
-
 bool WaitForLock(const String& tmp, bool held, int timeoutMs = 15000) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {
-    if (LockHeld(tmp) == held) return true;
+    if (Support::LockHeld(tmp) == held) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -94,7 +88,7 @@ TEST(SingleInstance, SecondProcessQuitsAtOnceAndAKilledHolderDoesNotBlock) {
   Instance second(root);
   EXPECT_EQ(0, second.WaitExit(15000)) << "a second instance must quit with exit code 0";
   EXPECT_TRUE(first.Running()) << "the first instance must be left alone";
-  EXPECT_TRUE(LockHeld(tmp));
+  EXPECT_TRUE(Support::LockHeld(tmp));
 
   first.Kill();
   Instance third(root);

@@ -8,40 +8,10 @@
 #include "OnlineTestSupport.h"
 #include "platform/Timer.h"
 #include "settings/Settings.h"
+#include "support/Processes.h"
 
 using namespace OnlineTest;
 using BackendTest::AdsDir;
-
-namespace {
-
-// The live processes below this one (at any depth) named name.
-std::vector<int> DescendantsNamed(const String& name) {
-  struct Process {
-    int pid, parent;
-    String name;
-  };
-  std::vector<Process> all;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    String id = e.path().filename().string();
-    if (id.find_first_not_of("0123456789") != String::npos) continue;
-    String stat = Support::ReadFile("/proc/" + id + "/stat");
-    size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == String::npos || close == String::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z') continue;
-    all.push_back({std::stoi(id), std::atoi(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)});
-  }
-  std::vector<int> below{::getpid()}, found;
-  for (size_t i = 0; i < below.size(); ++i) {
-    for (const auto& p : all) {
-      if (p.parent != below[i]) continue;
-      below.push_back(p.pid);
-      if (p.name == name) found.push_back(p.pid);
-    }
-  }
-  return found;
-}
-
-}  // namespace
 
 // The program quits while an image is half downloaded: by the end of its run the transfer has
 // ended, with its child process and its temporary file.
@@ -66,7 +36,7 @@ TEST_P(Online, QuitEndsARunningDownload) {
     bool written = std::any_of(names.begin(), names.end(), [&](const String& n) {
       return std::find(atOpen.begin(), atOpen.end(), n) == atOpen.end();
     });
-    children = DescendantsNamed("curl");
+    children = Support::DescendantsNamed(::getpid(), "curl");
     downloading = written && (String(GetParam()) != kCurl || !children.empty());
     if (downloading || --polls <= 0) {
       app->Quit(0);
@@ -83,7 +53,7 @@ TEST_P(Online, QuitEndsARunningDownload) {
   EXPECT_EQ(0, code);
   ASSERT_TRUE(downloading) << "the download never got under way";
   EXPECT_EQ(atOpen, Listing(AdsDir())) << "the half-written image is left behind";
-  EXPECT_TRUE(DescendantsNamed("curl").empty()) << "curl goes on after the run";
+  EXPECT_TRUE(Support::DescendantsNamed(::getpid(), "curl").empty()) << "curl goes on after the run";
 }
 
 // The temporary download files of an earlier run go at the next start: regular files with

@@ -2,34 +2,27 @@
 // against a backend on port 3000, in a network of the test's own where the system allows one. The
 // test reads the window's pixels from the X server and closes the window as a window manager
 // would.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <cerrno>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "RealProgram.h"
 #include "XDisplay.h"
 #include "backend/BackendTestSupport.h"
 #include "platform/JSONItem.h"
+#include "support/OwnNetwork.h"
 #include "support/Support.h"
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace RealProgram;
+using Support::Network;
 
 namespace {
 
@@ -37,50 +30,8 @@ constexpr int kPort = 3000;
 constexpr Color kFirst = 0xC03020, kSecond = 0x20A040;
 
 // A network of the test's own, so that no other program on port 3000 keeps the run from taking
-// place: as root a network namespace, as another user one inside a user namespace of its own
-// where the kernel allows that. Made before main, while the process has one thread: a threaded
-// process cannot enter a user namespace, and the threads and children made later all start in
-// it. Its loopback interface starts down.
-enum class Network { Own, Shared, Broken };
-
-bool WriteText(const char* path, const String& text) {
-  int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return ok;
-}
-
-Network MakeOwnNetwork() {
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (uid == 0) {
-    if (::unshare(CLONE_NEWNET) != 0) return Network::Shared;
-  } else {
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return Network::Shared;
-    // The same user and group inside, so that files and the program's lock look as outside.
-    if (!WriteText("/proc/self/setgroups", "deny") ||
-        !WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-        !WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-      return Network::Broken;
-  }
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Network::Broken;
-  ifreq lo{};
-  std::strncpy(lo.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0;
-  lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &lo) == 0;
-  ::close(fd);
-  return up ? Network::Own : Network::Broken;
-}
-
-const Network g_network = MakeOwnNetwork();
-
-bool InCI() {
-  const char* ci = std::getenv("CI");
-  return ci && *ci;
-}
+// place.
+const Network g_network = Support::MakeOwnNetwork();
 
 bool PortFree(int family) {
   int fd = ::socket(family, SOCK_STREAM, 0);
@@ -105,70 +56,6 @@ bool PortFree(int family) {
   ::close(fd);
   return rc == 0;
 }
-
-String FindInPath(const String& name) {
-  const char* path = std::getenv("PATH");
-  String all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    String dir = all.substr(start, end == String::npos ? String::npos : end - start);
-    String candidate = dir + "/" + name;
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (end == String::npos) break;
-    start = end + 1;
-  }
-  return "";
-}
-
-// A child process that is ended (SIGTERM, then SIGKILL) when the test leaves, however it leaves.
-class Child {
- public:
-  Child(const std::vector<String>& argv, const std::vector<String>& env, int keepFd = -1) {
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int devnull = ::open("/dev/null", O_RDWR);
-      ::dup2(devnull, 0);
-      if (keepFd < 0) {
-        ::dup2(devnull, 1);
-      }
-      for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keepFd) ::close(fd);
-      ::execve(args[0], args.data(), envp.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ <= 0 || exited_) return;
-    ::kill(pid_, SIGTERM);
-    if (!Wait(3000)) {
-      ::kill(pid_, SIGKILL);
-      Wait(3000);
-    }
-  }
-  pid_t Pid() const { return pid_; }
-  // True once the process has ended within ms; its status is then in Status().
-  bool Wait(int ms) {
-    auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (!exited_) {
-      if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-      else if (Clock::now() > until) return false;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-  int Status() const { return status_; }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
 
 // The development backend on 127.0.0.1:3000, in its own thread.
 class Backend {
@@ -211,16 +98,6 @@ class Backend {
   std::vector<std::pair<String, String>> launches_;  // content type, body
 };
 
-template <class F>
-bool WaitFor(F cond, int ms) {
-  auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (!cond()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 String Read(const String& path) { return Support::FileExists(path) ? Support::ReadFile(path) : String(); }
 
 String Ad(const String& name, int64 ms) {
@@ -231,21 +108,10 @@ String Ad(const String& name, int64 ms) {
 
 }  // namespace
 
-// A run that cannot take place here is skipped, but fails in CI (CI set): a skip there would leave
-// CI green without it.
-#define CANNOT_RUN(why)     \
-  do {                      \
-    if (InCI()) {           \
-      FAIL() << (why);      \
-    } else {                \
-      GTEST_SKIP() << (why); \
-    }                       \
-  } while (0)
-
 TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
   ASSERT_NE(g_network, Network::Broken) << "a network of the test's own was made but its loopback did not come up";
-  String xvfb = FindInPath("Xvfb");
-  if (xvfb.empty()) CANNOT_RUN("Xvfb is not installed (scripts/deps.sh installs it); the end-to-end run needs an X server");
+  XServer xserver;
+  if (xserver.Missing()) CANNOT_RUN("Xvfb is not installed (scripts/deps.sh installs it); the end-to-end run needs an X server");
   const char* portTaken = "port 3000 is taken on this machine, and the system gives the test no network of its own; "
                           "the end-to-end run serves the development backend there";
   if (!PortFree(AF_INET) || !PortFree(AF_INET6)) CANNOT_RUN(portTaken);
@@ -255,40 +121,15 @@ TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
   Backend backend(reply, {{"e2e-first.png", first}, {"e2e-second.png", second}});
   if (!backend.Bound()) CANNOT_RUN(portTaken);
 
-  // An X server of its own; it names its display once it is ready.
-  int fds[2];
-  ASSERT_EQ(0, ::pipe(fds));
-  Child xserver({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                fds[1]);
-  ::close(fds[1]);
-  String display;
-  pollfd pfd{fds[0], POLLIN, 0};
-  char buf[32];
-  while (::poll(&pfd, 1, 30000) > 0) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    display.append(buf, static_cast<size_t>(n));
-    if (display.find('\n') != String::npos) break;
-  }
-  ::close(fds[0]);
-  ASSERT_NE(String::npos, display.find('\n')) << "Xvfb did not start";
-  display = ":" + display.substr(0, display.find('\n'));
+  ASSERT_FALSE(xserver.Display().empty()) << "Xvfb did not start";
+  const String display = xserver.Display();
 
   // A home of its own: settings, ads folder and the single-instance lock all live in it. The stored
   // set (dated 2, no ads, newer than the shipped one) leaves the strip on the default banner.
-  const String home = Support::TempDir() + "/home", data = home + "/.local/share", tmp = home + "/tmp",
-               runtime = home + "/run";
-  const String settingsDir = data + "/Vorlyn 2", settingsFile = settingsDir + "/Settings.json";
+  const String home = Support::TempDir() + "/home";
+  const String settingsDir = home + "/.local/share/Vorlyn 2", settingsFile = settingsDir + "/Settings.json";
   Support::WriteFile(settingsFile, R"({"Banners": {"date": 2, "ads": []}})");
-  fs::create_directories(tmp);
-  fs::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  std::vector<String> env{"HOME=" + home, "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + home + "/.config",
-                          "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + runtime, "TMPDIR=" + tmp,
-                          "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) env.push_back(String(name) + "=" + value);
-  Child program({VORLYN_DEV_EXECUTABLE}, env);
+  Child program({VORLYN_DEV_EXECUTABLE}, ProgramEnvironment(home, display));
 
   // The launch report arrives, and the two images land in the ads folder.
   // The waits are generous: each ends as soon as its event comes, and a busy machine (a sanitizer

@@ -17,9 +17,12 @@
 
 #include "NetTest.h"
 #include "platform/TransferQueue.h"
+#include "support/Processes.h"
 
 extern char** environ;
 
+using Support::Alive;
+using Support::DescendantsNamed;
 using Support::LocalServer;
 namespace fs = std::filesystem;
 
@@ -33,51 +36,6 @@ int EntriesIn(const String& dir) {
 }
 int Threads() { return EntriesIn("/proc/self/task"); }
 int OpenFiles() { return EntriesIn("/proc/self/fd"); }
-
-struct ProcessInfo {
-  int pid = 0, parent = 0;
-  String name;
-  bool zombie = false;
-};
-
-std::vector<ProcessInfo> Processes() {
-  std::vector<ProcessInfo> all;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    String id = e.path().filename().string();
-    if (id.find_first_not_of("0123456789") != String::npos) continue;
-    String stat = Support::ReadFile("/proc/" + id + "/stat");
-    size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == String::npos || close == String::npos || close + 4 >= stat.size()) continue;
-    ProcessInfo p;
-    p.pid = std::stoi(id);
-    p.name = stat.substr(open + 1, close - open - 1);
-    p.zombie = stat[close + 2] == 'Z';
-    p.parent = std::atoi(stat.c_str() + close + 4);
-    all.push_back(p);
-  }
-  return all;
-}
-
-// The live processes named name below pid, at any depth.
-std::vector<int> DescendantsNamed(int pid, const String& name) {
-  auto all = Processes();
-  std::vector<int> below{pid}, found;
-  for (size_t i = 0; i < below.size(); ++i) {
-    for (const auto& p : all) {
-      if (p.parent != below[i] || p.zombie) continue;
-      below.push_back(p.pid);
-      if (p.name == name) found.push_back(p.pid);
-    }
-  }
-  return found;
-}
-
-bool Alive(int pid) {
-  for (const auto& p : Processes())
-    if (p.pid == pid) return !p.zombie;
-  return false;
-}
 
 // Transfers that run at once: each holds a connection or a child process with its pipes, and a
 // few keep a set of hundreds of banners far below the desktop's limit of open files. Written out

@@ -310,8 +310,9 @@ TEST_P(TransferTest, AFolderTotalHoldsAsABodyIsWrittenAndBeforeItTakesItsName) {
 }
 
 // A body streams up to its limit and no further: to the disk, one of exactly that length is kept,
-// a longer one, announced or not, and one without end are cut there (not by the time-out) and
-// leave nothing behind; held in memory, a reply without end is cut there too and is no reply.
+// announced or not; a longer one, announced or not, and one without end are cut there (not by the
+// time-out) and leave nothing behind; held in memory, a reply without end is cut there too and is
+// no reply.
 // The limit is the test's own: the path is the same for every limit, and the picture reader's
 // is pinned by the banner download's tests.
 TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
@@ -321,15 +322,20 @@ TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
     size_t announced;  // 0: chunked, without end
     const char* type;  // the test server compresses text for a client that accepts it
     bool toFile, kept;
+    size_t chunked = 0;  // a body of this length, not announced
   } cases[] = {{"exactly the limit", kLimit, "image/png", true, true},
                {"one byte more", kLimit + 1, "image/png", true, false},
+               {"exactly the limit, not announced", 0, "image/png", true, true, kLimit},
+               {"one byte more, not announced", 0, "image/png", true, false, kLimit + 1},
                {"announced 2 GiB", size_t{2} << 30, "image/png", true, false},
                {"without end", 0, "image/png", true, false},
                {"text without end (compressed for a client that asks)", 0, "text/plain", true, false},
                {"in memory, without end", 0, "application/json", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalServer::Response big = LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
+    LocalServer::Response big =
+        c.chunked ? LocalServer::Response::With(200, String(c.chunked, 'c'), LocalServer::Mode::Chunked)
+                  : LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
     big.contentType = c.type;
     server.Route("GET", "/big", big);
     Support::WriteFile(dir + "/big.png", "old");

@@ -181,8 +181,8 @@ TEST_P(MakingRoom, OldImagesGoOldestFirstAndOnlyAsManyAsTheImageNeeds) {
 }
 
 // Two images of the set download at the same time; the folder has room for one of them once the
-// old image goes. The one placed first stays: the other cannot make room by removing it, and is
-// not kept.
+// oldest image goes. The one placed first stays: the other cannot make room by removing it, and is
+// not kept; as it could not fit, it removes nothing.
 TEST_P(MakingRoom, AnImageOfTheSetIsNeverRemovedForAnotherOne) {
   StoreBannerSet(5, "[]");
   const String one(kImage, '1'), two(kImage, '2');
@@ -203,8 +203,10 @@ TEST_P(MakingRoom, AnImageOfTheSetIsNeverRemovedForAnotherOne) {
   const String ads = AdsDir();
   WriteSized(ads + "/old.png", kImage);
   SetAge(ads + "/old.png", 1000);
+  WriteSized(ads + "/newer.png", 500);
+  SetAge(ads + "/newer.png", 500);
   WriteSized(ads + "/stay.png", 0);
-  WriteSized(ads + "/stay.png", kTotal - kImage - 1000 - AdsBytes(false) + kImage);
+  WriteSized(ads + "/stay.png", kTotal - kImage - 1000 - AdsBytes(false) + kImage + 500);
 
   // Both are under way; then the first one ends.
   ASSERT_TRUE(Testing::WaitUntil([&] { return Seen("GET", "/img/two.png") == 1 && Seen("GET", "/img/one.png") == 1; },
@@ -216,6 +218,7 @@ TEST_P(MakingRoom, AnImageOfTheSetIsNeverRemovedForAnotherOne) {
   EXPECT_TRUE(HasContent(ads + "/one.png", one));
   EXPECT_FALSE(Support::FileExists(ads + "/two.png"));
   EXPECT_FALSE(Support::FileExists(ads + "/old.png"));
+  EXPECT_TRUE(Support::FileExists(ads + "/newer.png"));
   EXPECT_TRUE(Support::FileExists(ads + "/stay.png"));
   EXPECT_LE(AdsBytes(false), kTotal);
 }

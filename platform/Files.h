@@ -59,16 +59,17 @@ class FolderItem {
   String path_;
 };
 
-// The most that a folder of downloads may hold, and how a download makes room there. The total
-// counts the regular files directly in the folder by their length (a sparse file by what it
+// The most that a folder of downloads may hold, and how a whole download makes room there. The
+// total counts the regular files directly in the folder by their length (a sparse file by what it
 // reads); links, folders and other kinds, our temporary files and the file a download replaces
-// are not counted. A file that would pass the total first removes files the folder's
-// owner no longer names: regular files of this user directly in the folder, oldest first (by
-// modification time), never a name in `named`, the download's own target, our temporary files
-// (another download may be writing one), links, folders or other kinds. A download that could not
-// fit even then removes nothing. Without named files no room is made.
+// are not counted. A file that would pass the total first removes, oldest first by modification
+// time, the regular files of this user directly in the folder whose names are not `named`: never
+// a link (nor what it points to), a folder or other kind, another user's file, our temporary files
+// (another download may be writing one) or the download's own target. A download that could not
+// fit even then removes nothing.
 class FolderTotal {
  public:
+  // A total that makes no room.
   explicit FolderTotal(int64 maxBytes) : max_(maxBytes) {}
   FolderTotal(int64 maxBytes, std::set<String> named) : max_(maxBytes), named_(std::move(named)), makesRoom_(true) {}
 

@@ -6,12 +6,18 @@
 
 namespace API {
 
+// The ads folder's total, for the downloads of one banner set: an image that would pass it first
+// removes images that neither that set nor the shipped banners name, oldest first. Without a set
+// no room is made.
+std::shared_ptr<const FolderTotal> AdsFolderTotal(const std::shared_ptr<JSONItem>& bannerSet = nullptr);
+
 class DownloadAdSocket : public BTSocket {
  public:
   // Creates the ads folder when missing and starts the download of url into the file fileName
-  // there. Only http and https addresses and plain file names are used; anything else, and a
-  // download that cannot start, is dropped quietly.
-  DownloadAdSocket(const String& url, const String& fileName);
+  // there, within the folder's total (AdsFolderTotal of the set the image belongs to). Only http
+  // and https addresses and plain file names are used; anything else, and a download that cannot
+  // start, is dropped quietly.
+  DownloadAdSocket(const String& url, const String& fileName, std::shared_ptr<const FolderTotal> total = nullptr);
 };
 
 // Starts the downloads of the images of a banner set that are missing from the ads folder, with

@@ -56,11 +56,11 @@ void BTSocket::SetRequestContent(std::shared_ptr<Dictionary> requestParams, cons
 void BTSocket::PassLimit() {
   if (theCURLRequest) {
     theCURLRequest->MaxBytes = MaxReplyBytes;
-    theCURLRequest->MaxFolderBytes = MaxFolderBytes;
+    theCURLRequest->FolderLimit = FolderLimit;
   }
   if (theURLConnection) {
     theURLConnection->MaxBytes = MaxReplyBytes;
-    theURLConnection->MaxFolderBytes = MaxFolderBytes;
+    theURLConnection->FolderLimit = FolderLimit;
   }
 }
 

@@ -23,9 +23,9 @@ class BTSocket {
   // The longest reply the next requests take, in bytes (-1: no limit); a longer one ends its
   // transfer early and counts as no reply (a file download keeps nothing of it).
   int64 MaxReplyBytes = -1;
-  // A download into a file: the most its folder may hold once the file has taken its name (-1:
-  // no limit); a download that would pass it is not kept.
-  int64 MaxFolderBytes = -1;
+  // A download into a file: the total its folder keeps to once the file has taken its name
+  // (none: no limit); a download that would pass it even with the room the total makes is not kept.
+  std::shared_ptr<const FolderTotal> FolderLimit;
 
   // Stores the parameters and prepares the next request's content of that MIME type.
   virtual void SetRequestContent(std::shared_ptr<Dictionary> params, const String& mimeType);

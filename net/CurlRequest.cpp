@@ -345,7 +345,7 @@ int64 CurlRequest::PartFileLimit() const {
     bytes = std::max<int64>(bytes, 0);
     if (limit < 0 || bytes < limit) limit = bytes;
   };
-  if (MaxFolderBytes >= 0 && theFile) atMost(MaxFolderBytes - theFile->SiblingsLength());
+  if (FolderLimit && theFile) atMost(FolderLimit->MaxBytes() - FolderLimit->HeldBeside(*theFile));
   // curl writes unwatched, and as many transfers as run at once may share the room: each takes
   // its share, so that together they cannot pass the reserve.
   atMost(Volume::RoomAboveReserve(partFile_->NativePath()) / TransferQueue::kMaxRunning);
@@ -365,7 +365,7 @@ void CurlRequest::FinishFile() {
     return;
   }
   // Downloads that ended meanwhile count now; the file it replaces does not.
-  if (MaxFolderBytes >= 0 && theFile->SiblingsLength() + partFile_->Length() > MaxFolderBytes) {
+  if (FolderLimit && !FolderLimit->MakeRoomFor(*theFile, partFile_->Length())) {
     DiscardPartFile();
     return;
   }

@@ -23,11 +23,12 @@ class CurlRequest {
   // a longer body (announced or written) and its temporary file goes; any request stops once
   // curl's output (headers and body) passes it. Either ends in ErrorReceived.
   int64 MaxBytes = -1;
-  // A GET to a file: the most that the file's folder may hold (FolderItem::FilesLength) once the
-  // file has taken its name, in bytes (-1: no limit); a download that would pass it is not kept.
-  // curl may write no more than this leaves, nor more than its share of the room above the
-  // volume's reserve (Volume::RoomAboveReserve) as it was when curl started.
-  int64 MaxFolderBytes = -1;
+  // A GET to a file: the total that the file's folder keeps to once the file has taken its name
+  // (none: no limit); a whole download makes room before it takes its name, or is not kept. curl
+  // may write no more than the total leaves beside what making room would leave, nor more than
+  // its share of the room above the volume's reserve (Volume::RoomAboveReserve), both as they
+  // were when curl started.
+  std::shared_ptr<const FolderTotal> FolderLimit;
 
   void ClearRequestHeaders();
   // The live request headers: changes made through it reach the next command line.

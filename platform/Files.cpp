@@ -136,15 +136,17 @@ bool FolderItem::IsTemporarySiblingName(const String& name) {
 
 namespace {
 
-// Calls fn(dirFd, name, st) for each entry of the folder, as the entry itself (a link is not
-// followed). The folder is opened once, so every entry seen is one of the same folder.
+int OpenFolder(const String& folder) { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// Calls fn(name, st) for each entry of the open folder, as the entry itself (a link is not
+// followed): every entry seen is one of that same folder.
 template <typename Fn>
-void EachEntry(const String& folder, Fn fn) {
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  DIR* dir = ::fdopendir(dirFd);
+void EachEntryAt(int dirFd, Fn fn) {
+  int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
   if (!dir) {
-    ::close(dirFd);
+    ::close(listFd);
     return;
   }
   while (struct dirent* e = ::readdir(dir)) {
@@ -152,36 +154,103 @@ void EachEntry(const String& folder, Fn fn) {
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    fn(dirFd, name, st);
+    fn(name, st);
   }
-  ::closedir(dir);  // closes dirFd too
+  ::closedir(dir);  // closes listFd too
 }
 
 }  // namespace
 
 void FolderItem::RemoveTemporaryFiles() const {
   if (IsResourcePath(path_)) return;
+  int dirFd = OpenFolder(path_);
+  if (dirFd < 0) return;
   const uid_t me = ::getuid();
-  EachEntry(path_, [me](int dirFd, const String& name, const struct stat& st) {
+  EachEntryAt(dirFd, [me, dirFd](const String& name, const struct stat& st) {
     // Only what we made: a regular file of ours with our name. Anything else under such a name
     // (a link, a pipe, a folder, another user's file) is not ours to remove.
     if (!S_ISREG(st.st_mode) || st.st_uid != me || !IsTemporarySiblingName(name)) return;
     ::unlinkat(dirFd, name.c_str(), 0);  // a failure leaves it for the next start
   });
+  ::close(dirFd);
 }
 
-int64 FolderItem::FilesLength(const String& except) const {
-  int64 total = 0;
-  if (IsResourcePath(path_)) return total;
-  EachEntry(path_, [&](int, const String& name, const struct stat& st) {
-    if (S_ISREG(st.st_mode) && name != except && !IsTemporarySiblingName(name)) total += static_cast<int64>(st.st_size);
+namespace {
+
+// What a folder of downloads holds beside one target, split into what making room leaves and
+// what it may remove.
+struct FolderLook {
+  struct File {
+    struct timespec modified;
+    String name;
+    int64 bytes;
+    dev_t device;
+    ino_t inode;
+  };
+  int64 held = 0;
+  int64 removableBytes = 0;
+  std::vector<File> removable;
+};
+
+// The regular files directly in the folder, by their length; links, folders and other kinds,
+// our temporary files and the target itself are not counted.
+FolderLook Look(int dirFd, const String& target, const std::set<String>& named, bool makesRoom) {
+  FolderLook look;
+  const uid_t me = ::getuid();
+  EachEntryAt(dirFd, [&](const String& name, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || name == target || FolderItem::IsTemporarySiblingName(name)) return;
+    const auto bytes = static_cast<int64>(st.st_size);
+    if (makesRoom && st.st_uid == me && named.count(name) == 0) {
+      look.removable.push_back({st.st_mtim, name, bytes, st.st_dev, st.st_ino});
+      look.removableBytes += bytes;
+    } else {
+      look.held += bytes;
+    }
   });
-  return total;
+  return look;
 }
 
-int64 FolderItem::SiblingsLength() const {
-  auto parent = Parent();
-  return parent ? parent->FilesLength(Name()) : 0;
+int TargetFolder(const FolderItem& target) {
+  auto parent = target.Parent();
+  if (!parent || IsResourcePath(parent->NativePath())) return -1;
+  return OpenFolder(parent->NativePath());
+}
+
+}  // namespace
+
+int64 FolderTotal::HeldBeside(const FolderItem& target) const {
+  int dirFd = TargetFolder(target);
+  if (dirFd < 0) return 0;
+  int64 held = Look(dirFd, target.Name(), named_, makesRoom_).held;
+  ::close(dirFd);
+  return held;
+}
+
+bool FolderTotal::MakeRoomFor(const FolderItem& target, int64 bytes) const {
+  int dirFd = TargetFolder(target);
+  if (dirFd < 0) return bytes <= max_;
+  FolderLook look = Look(dirFd, target.Name(), named_, makesRoom_);
+  int64 total = look.held + look.removableBytes;
+  // Only when it can fit: a download that is not kept removes nothing.
+  if (total + bytes > max_ && look.held + bytes <= max_) {
+    auto older = [](const FolderLook::File& a, const FolderLook::File& b) {
+      if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
+      if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
+      return a.name < b.name;
+    };
+    std::sort(look.removable.begin(), look.removable.end(), older);
+    for (const auto& file : look.removable) {
+      if (total + bytes <= max_) break;
+      // Still the file that was looked at: a name that now holds something else is left alone.
+      struct stat st {};
+      if (::fstatat(dirFd, file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+          st.st_dev != file.device || st.st_ino != file.inode)
+        continue;
+      if (::unlinkat(dirFd, file.name.c_str(), 0) == 0) total -= file.bytes;
+    }
+  }
+  ::close(dirFd);
+  return total + bytes <= max_;
 }
 
 bool FolderItem::IsFolder() const { return QFileInfo(Q(path_)).isDir(); }

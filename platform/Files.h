@@ -2,6 +2,8 @@
 #pragma once
 #include "Core.h"
 
+#include <set>
+
 class FileType {
  public:
   String Name;
@@ -37,12 +39,6 @@ class FolderItem {
   // whose name has exactly that form. Nothing else is touched (links, pipes, folders, files of
   // another form or owner); a folder that cannot be read is left alone.
   void RemoveTemporaryFiles() const;
-  // The bytes held by the regular files directly in this folder, by their length: links,
-  // folders and other kinds, the temporary files and the file named except are not counted.
-  int64 FilesLength(const String& except = String()) const;
-  // What the other files of this file's folder hold, counted as FilesLength counts them: the
-  // folder's total that a download taking this name would add to.
-  int64 SiblingsLength() const;
 
   std::shared_ptr<FolderItem> Child(const String& name) const;
   std::shared_ptr<FolderItem> Parent() const;
@@ -61,6 +57,34 @@ class FolderItem {
 
  private:
   String path_;
+};
+
+// The most that a folder of downloads may hold, and how a whole download makes room there. The
+// total counts the regular files directly in the folder by their length (a sparse file by what it
+// reads); links, folders and other kinds, our temporary files and the file a download replaces
+// are not counted. A file that would pass the total first removes, oldest first by modification
+// time, the regular files of this user directly in the folder whose names are not `named`: never
+// a link (nor what it points to), a folder or other kind, another user's file, our temporary files
+// (another download may be writing one) or the download's own target. A download that could not
+// fit even then removes nothing.
+class FolderTotal {
+ public:
+  // A total that makes no room.
+  explicit FolderTotal(int64 maxBytes) : max_(maxBytes) {}
+  FolderTotal(int64 maxBytes, std::set<String> named) : max_(maxBytes), named_(std::move(named)), makesRoom_(true) {}
+
+  int64 MaxBytes() const { return max_; }
+  // What target's folder holds beside target that making room would leave: a download may write
+  // no more than the total less this.
+  int64 HeldBeside(const FolderItem& target) const;
+  // Before target takes its name with bytes: makes room where needed, then answers whether the
+  // folder stays within its total.
+  bool MakeRoomFor(const FolderItem& target, int64 bytes) const;
+
+ private:
+  int64 max_;
+  std::set<String> named_;
+  bool makesRoom_ = false;
 };
 
 // Free space for downloads. A download never leaves the volume it writes to with less free than

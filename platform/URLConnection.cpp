@@ -50,9 +50,9 @@ struct Transfer {
   bool ignoreCertificateErrors = false;
   int64 timeoutSeconds = 0;
   int64 maxBytes = -1;
-  int64 maxFolderBytes = -1;
+  std::shared_ptr<const FolderTotal> folderLimit;
   std::shared_ptr<FolderItem> target;  // a GET to a file
-  int64 folderBytes = 0;               // what the target's folder held besides it when the part began
+  int64 heldBytes = 0;                 // what the target's folder held beside it when the part began
   std::shared_ptr<FolderItem> part;    // its temporary file, beside the target
   int fd = -1;                         // part, open for writing
   int64 received = 0;
@@ -112,15 +112,16 @@ bool OpenPart(Transfer& t) {
     return false;
   }
   t.fd = ::open(t.part->NativePath().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (t.fd >= 0 && t.maxFolderBytes >= 0) t.folderBytes = t.target->SiblingsLength();
+  if (t.fd >= 0 && t.folderLimit) t.heldBytes = t.folderLimit->HeldBeside(*t.target);
   return t.fd >= 0;
 }
 
-// Whether data may still be written: the folder's total (as it was when the part began; checked
-// again before the file takes its name) and the volume's reserve, which other transfers and
-// programs share, so it is asked at every write.
+// Whether data may still be written: the folder's total beside what making room would leave (as
+// it was when the part began; room is made, and the total checked again, before the file takes
+// its name) and the volume's reserve, which other transfers and programs share, so it is asked at
+// every write.
 bool Fits(const Transfer& t, const QByteArray& data) {
-  if (t.maxFolderBytes >= 0 && t.folderBytes + t.received > t.maxFolderBytes) return false;
+  if (t.folderLimit && t.heldBytes + t.received > t.folderLimit->MaxBytes()) return false;
   return Volume::RoomAboveReserve(t.fd, t.part->NativePath()) >= data.size();
 }
 
@@ -166,7 +167,7 @@ bool Place(Transfer& t) {
   t.fd = -1;
   if (::close(fd) != 0) return false;
   // Downloads that ended meanwhile count now; the file it replaces does not.
-  if (t.maxFolderBytes >= 0 && t.target->SiblingsLength() + t.part->Length() > t.maxFolderBytes) return false;
+  if (t.folderLimit && !t.folderLimit->MakeRoomFor(*t.target, t.part->Length())) return false;
   try {
     t.part->Rename(t.target->Name());
   } catch (const IOException&) {
@@ -312,7 +313,7 @@ void URLConnection::Queue(const String& method, const String& urlText, std::shar
   t->ignoreCertificateErrors = !AllowCertificateValidation;
   t->timeoutSeconds = timeoutSeconds;
   t->maxBytes = MaxBytes;
-  t->maxFolderBytes = MaxFolderBytes;
+  t->folderLimit = FolderLimit;
   t->target = std::move(file);
   impl_->transfers.push_back(t);
 

@@ -18,10 +18,10 @@ class URLConnection {
   // The longest reply body the next requests take, in bytes (-1: no limit). A longer one ends
   // the transfer as soon as it shows (announced or received) and counts as no reply.
   int64 MaxBytes = -1;
-  // A GET to a file: the most that the file's folder may hold (FolderItem::FilesLength) once the
-  // file has taken its name, in bytes (-1: no limit). A body that would pass it ends its transfer
-  // and is not kept.
-  int64 MaxFolderBytes = -1;
+  // A GET to a file: the total that the file's folder keeps to once the file has taken its name
+  // (none: no limit). A body that would pass it even with the room the total may make ends its
+  // transfer; a whole one makes room before it takes its name, or is not kept.
+  std::shared_ptr<const FolderTotal> FolderLimit;
 
   // Content sent with the next request, with its MIME type as "Content-Type".
   void SetRequestContent(const String& content, const String& mimeType);

@@ -1,6 +1,14 @@
 // The ads folder against a backend that lists too much: its total, the volume's reserve, names up
 // to the longest a file may have, and images of the stored set fetched again at the next start;
 // on both transports.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <tuple>
 
 #include "OnlineTestSupport.h"
@@ -42,13 +50,15 @@ bool HasContent(const String& path, const String& content) {
 class AdsTotal : public Online {
  protected:
   // A newer set of one image of kImage bytes, downloaded into an ads folder that holds `before`
-  // bytes by then (a sparse file makes up the rest), with `sameName` bytes already under the
-  // image's own name. Answers whether the image was kept.
+  // bytes by then, with `sameName` bytes already under the image's own name. The rest is a sparse
+  // file that the set names too (its download fails), so no room can be made.
+  // Answers whether the image was kept.
   bool Kept(int64 before, int64 sameName = 0) {
     StoreBannerSet(5, "[]");
     const String body(kImage, 'p');
     server.Route("GET", "/img/new.png", Image(body));
-    server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("new.png", Img("new.png")) + "]}"));
+    server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("new.png", Img("new.png")) + "," +
+                                                  Ad("filler.bin", Img("filler.bin")) + "]}"));
     auto w = MainWindow();
     // The reply arrives only through the event loop: the folder is filled before it.
     if (sameName > 0) {
@@ -59,7 +69,7 @@ class AdsTotal : public Online {
     EXPECT_GE(rest, 0);
     Support::WriteFile(AdsDir() + "/filler.bin", "");
     fs::resize_file(AdsDir() + "/filler.bin", static_cast<std::uintmax_t>(rest));
-    EXPECT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= 1; }, 15000));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= 2; }, 15000));
     EXPECT_TRUE(Testing::WaitForTransfers(15000));
     for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;
     return HasContent(AdsDir() + "/new.png", body);
@@ -78,6 +88,144 @@ TEST_P(AdsTotal, AnImageReplacingOneOfItsNameCountsOnlyItself) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, AdsTotal, ::testing::Values(kCurl, kPlatformClient), TransportName);
 
+// --- Making room ----------------------------------------------------------------------------
+
+namespace {
+
+// Sets a path's modification time to `ago` seconds before now; a link's own, not its target's.
+void SetAge(const String& path, int64 ago) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= static_cast<time_t>(ago);
+  times[1] = times[0];
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+void WriteSized(const String& path, int64 bytes) {
+  Support::WriteFile(path, "");
+  fs::resize_file(path, static_cast<std::uintmax_t>(bytes));
+}
+
+}  // namespace
+
+// A folder at its total makes room for an image of the stored set: the images no record of that
+// set and no shipped banner names go, oldest first, and only as many as the image needs. What is
+// not ours to remove stays, however old: the set's own images, the shipped banners, folders,
+// links (and what they point to), our temporary files (another download may be writing one), and
+// a file of another user. An image that would not fit even then removes nothing.
+class MakingRoom : public AdsTotal {};
+
+TEST_P(MakingRoom, OldImagesGoOldestFirstAndOnlyAsManyAsTheImageNeeds) {
+  constexpr int64 kOld = 100000;
+  struct Case {
+    const char* name;
+    int64 over;  // how far the folder and the image together pass the total
+    std::vector<String> removed;
+  } cases[] = {{"at the total", 0, {}},
+               {"one byte past", 1, {"old-c.png"}},
+               {"past by more than the oldest", kOld + 1, {"old-c.png", "old-a.png"}},
+               {"past by all that may go", 4 * kOld, {"old-c.png", "old-a.png", "old-d.png", "old-b.png"}},
+               {"past by more than may go", 4 * kOld + 1, {}}};
+  const bool root = ::getuid() == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(BackendTest::SettingsDir());
+    StoreBannerSet(5, "[]");
+    const String body(kImage, 'n');
+    server.Route("GET", "/img/new.png", Image(body));
+    server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("new.png", Img("new.png")) + "," +
+                                                  Ad("stay.png", Img("stay.png")) + "]}"));
+    const size_t before = ImageRequests();
+    auto w = MainWindow();
+    // Filled before the launch reply, which arrives through the event loop.
+    const String ads = AdsDir();
+    const String outside = Support::TempDir() + "/outside.png";
+    WriteSized(outside, kOld);
+    const std::vector<std::pair<String, int64>> old = {
+        {"old-c.png", 4000}, {"old-a.png", 3000}, {"old-d.png", 2000}, {"old-b.png", 1000}};
+    for (const auto& [name, ago] : old) WriteSized(ads + "/" + name, kOld);
+    WriteSized(ads + "/.vorlyn-tmp-Zz9999", kOld);
+    fs::create_directory(ads + "/old-folder");
+    WriteSized(ads + "/old-folder/inside.png", kOld);
+    fs::create_symlink(outside, ads + "/old-link.png");
+    if (root) {
+      WriteSized(ads + "/foreign.png", kOld);
+      ASSERT_EQ(0, ::chown((ads + "/foreign.png").c_str(), 65534, 65534));
+    }
+    // The set's own image makes up the rest.
+    WriteSized(ads + "/stay.png", 0);
+    WriteSized(ads + "/stay.png", kTotal + c.over - kImage - AdsBytes(false));
+    for (const auto& [name, ago] : old) SetAge(ads + "/" + name, ago);
+    for (const char* name : {"stay.png", "vorlyn-tips-1.png", ".vorlyn-tmp-Zz9999", "old-folder", "old-link.png"})
+      SetAge(ads + "/" + name, 9000);
+    if (root) SetAge(ads + "/foreign.png", 9000);
+    const auto listed = Listing(ads);
+
+    ASSERT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= before + 2; }, 15000));
+    ASSERT_TRUE(Testing::WaitForTransfers(15000));
+    const bool kept = c.over <= 4 * kOld;
+    EXPECT_EQ(kept, HasContent(ads + "/new.png", body));
+    std::vector<String> expected;
+    for (const auto& name : listed)
+      if (std::find(c.removed.begin(), c.removed.end(), name) == c.removed.end()) expected.push_back(name);
+    if (kept) expected.push_back("new.png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Listing(ads));
+    if (kept) {
+      EXPECT_LE(AdsBytes(false), kTotal);
+    }
+    EXPECT_EQ(kOld, static_cast<int64>(fs::file_size(outside)));
+    EXPECT_TRUE(fs::exists(ads + "/old-folder/inside.png"));
+    w->Close();
+  }
+}
+
+// Two images of the set download at the same time; the folder has room for one of them once the
+// oldest image goes. The one placed first stays: the other cannot make room by removing it, and is
+// not kept; as it could not fit, it removes nothing.
+TEST_P(MakingRoom, AnImageOfTheSetIsNeverRemovedForAnotherOne) {
+  StoreBannerSet(5, "[]");
+  const String one(kImage, '1'), two(kImage, '2');
+  LocalServer::Response first = Image(one);
+  first.mode = LocalServer::Mode::TwoPieces;
+  first.delayMs = 30000;
+  first.splitAt = 1000;
+  server.Route("GET", "/img/one.png", first);
+  auto onePlaced = std::make_shared<std::atomic<bool>>(false);
+  server.Route("GET", "/img/two.png", [onePlaced, two](const LocalServer::Request&) {
+    for (int i = 0; i < 3000 && !*onePlaced; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Image(two);
+  });
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("one.png", Img("one.png")) + "," +
+                                                Ad("two.png", Img("two.png")) + "," + Ad("stay.png", Img("stay.png")) +
+                                                "]}"));
+  auto w = MainWindow();
+  const String ads = AdsDir();
+  WriteSized(ads + "/old.png", kImage);
+  SetAge(ads + "/old.png", 1000);
+  WriteSized(ads + "/newer.png", 500);
+  SetAge(ads + "/newer.png", 500);
+  WriteSized(ads + "/stay.png", 0);
+  WriteSized(ads + "/stay.png", kTotal - kImage - 1000 - AdsBytes(false) + kImage + 500);
+
+  // Both are under way; then the first one ends.
+  ASSERT_TRUE(Testing::WaitUntil([&] { return Seen("GET", "/img/two.png") == 1 && Seen("GET", "/img/one.png") == 1; },
+                                 15000));
+  server.Release();
+  EXPECT_TRUE(Testing::WaitUntil([&] { return HasContent(ads + "/one.png", one); }, 15000));
+  *onePlaced = true;
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
+  EXPECT_TRUE(HasContent(ads + "/one.png", one));
+  EXPECT_FALSE(Support::FileExists(ads + "/two.png"));
+  EXPECT_FALSE(Support::FileExists(ads + "/old.png"));
+  EXPECT_TRUE(Support::FileExists(ads + "/newer.png"));
+  EXPECT_TRUE(Support::FileExists(ads + "/stay.png"));
+  EXPECT_LE(AdsBytes(false), kTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, MakingRoom, ::testing::Values(kCurl, kPlatformClient), TransportName);
+
+
 // --- The volume's reserve -------------------------------------------------------------------
 
 namespace {
@@ -89,21 +237,32 @@ struct VolumeCase {
   int images;          // downloaded side by side
   int64 size;          // each
   int kept;            // how many are kept; -1: any, within the room
+  int keptOnCurl;      // curl writes unwatched: each of the four that may run at once gets a quarter
 };
 
 void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr int64 kKiB = 1 << 10, kMiB = 1 << 20;
 constexpr int64 kGiB = 1LL << 30;
+constexpr int64 kTwoPercentOf10GiB = 214748364;
 
 const VolumeCase kVolumeCases[] = {
-    {"SmallAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 16 * kKiB, 1},
-    {"LargeAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 4 * kMiB, 0},
-    {"SmallBelow128MiB", kGiB, 127 * kMiB, 0, 1, 16 * kKiB, 0},
-    {"SmallAboveTwoPercent", 10 * kGiB, 10 * kGiB / 50 + kMiB, kMiB, 1, 16 * kKiB, 1},
-    {"SmallBelowTwoPercent", 10 * kGiB, 10 * kGiB / 50 - kMiB, 0, 1, 16 * kKiB, 0},
+    {"SmallAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 16 * kKiB, 1, 1},
+    {"LargeAbove128MiB", kGiB, 129 * kMiB, kMiB, 1, 4 * kMiB, 0, 0},
+    {"SmallBelow128MiB", kGiB, 127 * kMiB, 0, 1, 16 * kKiB, 0, 0},
+    {"SmallAboveTwoPercent", 10 * kGiB, kTwoPercentOf10GiB + kMiB, kMiB, 1, 16 * kKiB, 1, 1},
+    {"SmallBelowTwoPercent", 10 * kGiB, kTwoPercentOf10GiB - kMiB, 0, 1, 16 * kKiB, 0, 0},
+    // The room to the byte: the image, four times the image (curl's quarter), and one byte less.
+    {"ExactlyTheRoomAbove128MiB", kGiB, 128 * kMiB + 16 * kKiB, 16 * kKiB, 1, 16 * kKiB, 1, 0},
+    {"OneByteShortAbove128MiB", kGiB, 128 * kMiB + 16 * kKiB - 1, 16 * kKiB - 1, 1, 16 * kKiB, 0, 0},
+    {"FourTimesAbove128MiB", kGiB, 128 * kMiB + 64 * kKiB, 64 * kKiB, 1, 16 * kKiB, 1, 1},
+    {"FourTimesLessOneAbove128MiB", kGiB, 128 * kMiB + 64 * kKiB - 1, 64 * kKiB - 1, 1, 16 * kKiB, 1, 0},
+    {"ExactlyTheRoomAboveTwoPercent", 10 * kGiB, kTwoPercentOf10GiB + 16 * kKiB, 16 * kKiB, 1, 16 * kKiB, 1, 0},
+    {"OneByteShortAboveTwoPercent", 10 * kGiB, kTwoPercentOf10GiB + 16 * kKiB - 1, 16 * kKiB - 1, 1, 16 * kKiB, 0, 0},
+    {"FourTimesAboveTwoPercent", 10 * kGiB, kTwoPercentOf10GiB + 64 * kKiB, 64 * kKiB, 1, 16 * kKiB, 1, 1},
+    {"FourTimesLessOneAboveTwoPercent", 10 * kGiB, kTwoPercentOf10GiB + 64 * kKiB - 1, 64 * kKiB - 1, 1, 16 * kKiB, 1, 0},
     // Each would fit alone; together they must not pass the reserve.
-    {"FourThatFitOnlyAlone", kGiB, 129 * kMiB, kMiB, 4, 400 * kKiB, -1},
+    {"FourThatFitOnlyAlone", kGiB, 129 * kMiB, kMiB, 4, 400 * kKiB, -1, 0},
 };
 
 class VolumeReserve : public ::testing::TestWithParam<std::tuple<const char*, VolumeCase>> {
@@ -156,8 +315,9 @@ TEST_P(VolumeReserve, DownloadsLeaveTheReserveFree) {
       EXPECT_FALSE(Support::FileExists(path)) << path;
     }
   }
-  if (c.kept >= 0) {
-    EXPECT_EQ(c.kept, kept);
+  const int expected = std::get<0>(GetParam()) == String(kCurl) ? c.keptOnCurl : c.kept;
+  if (expected >= 0) {
+    EXPECT_EQ(expected, kept);
   }
   EXPECT_LE(AdsBytes(true) - atStart, c.room);
   for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;

@@ -78,20 +78,29 @@ TEST_P(Online, NewerSetsReplaceTheStoredOne) {
   }
 }
 
-// A banner set past 4 MB counts as no reply: nothing is stored and DownloadAdInfo stays silent.
-// Just under it, the set is taken (on the platform client: curl hands a reply that long over in
-// pieces, none of them a whole set).
-TEST_P(Online, ALaunchReplyPastFourMegabytesIsNoReply) {
+// A banner set past 4 MiB counts as no reply: nothing is stored and DownloadAdInfo stays silent;
+// one of exactly 4 MiB is taken, whether its length is announced or not. The set comes first and
+// blanks make up the rest, so any start of the reply that holds the set reads as it. curl hands a
+// reply that long over in pieces, the first of which holds the set before the body's end is known:
+// there only the announced length decides here (curl's cut of its output is pinned by its own test).
+TEST_P(Online, ALaunchReplyPastFourMebibytesIsNoReply) {
   const bool curl = String(GetParam()) == kCurl;
+  constexpr size_t kLimit = size_t{4} << 20;
   struct Case {
+    const char* name;
     size_t size;
-    bool taken;
-  } cases[] = {{(size_t{4} << 20) + 1, false}, {(size_t{4} << 20) - 1024, !curl}};
+    bool announced, taken;
+  } cases[] = {{"exactly the limit", kLimit, true, true},
+               {"one byte more", kLimit + 1, true, false},
+               {"exactly the limit, not announced", kLimit, false, true},
+               {"one byte more, not announced", kLimit + 1, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    const String head = R"({"date": 6, "ads": [], "pad": ")", tail = "\"}";
-    LocalServer::Response reply = Reply(head + String(c.size - head.size() - tail.size(), 'p') + tail);
+    if (curl && !c.announced) continue;
+    SCOPED_TRACE(c.name);
+    const String set = R"({"date": 6, "ads": []})";
+    LocalServer::Response reply = Reply(set + String(c.size - set.size(), ' '));
     reply.contentType = "application/json; charset=utf-8";
+    if (!c.announced) reply.mode = LocalServer::Mode::Chunked;
     server.Route("POST", "/backend/launch", reply);
     auto settings = std::make_shared<Settings>();
     settings->Banners = JSONItem::Parse(kStored);

@@ -147,17 +147,23 @@ TEST_P(UpdateCheck, TheOfferShowsBoundedTexts) {
 }
 
 // A version record is a few hundred bytes: a reply past 64 KiB counts as no reply, whether it
-// announces its length or never ends.
+// announces its length or not, or never ends; one of exactly 64 KiB is offered. On curl, whose
+// first piece of output holds the record before the body's end is known, only the announced
+// length decides here (curl's cut of its output is pinned by its own test).
 TEST_P(UpdateCheck, AReplyPast64KiBIsNoReply) {
+  const bool curl = String(GetParam()) == kCurl;
   // The record first, then blanks: any start of the reply that holds the record reads as it.
   const String record = Record("3");
   struct Case {
     size_t size;
-    bool offered;
-  } cases[] = {{65537, false}, {64512, true}};
+    bool announced, offered;
+  } cases[] = {{65536, true, true}, {65537, true, false}, {65536, false, true}, {65537, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    server.Route("GET", "/backend/latest-version.json", Reply(record + String(c.size - record.size(), ' ')));
+    if (curl && !c.announced) continue;
+    SCOPED_TRACE(testing::Message() << c.size << (c.announced ? " announced" : " not announced"));
+    LocalServer::Response reply = Reply(record + String(c.size - record.size(), ' '));
+    if (!c.announced) reply.mode = LocalServer::Mode::Chunked;
+    server.Route("GET", "/backend/latest-version.json", reply);
     const size_t before = Seen("GET", "/backend/latest-version.json"), dialogsBefore = Support::Seen().dialogs.size();
     auto socket = std::make_shared<API::CheckForUpdatesSocket>();
     ASSERT_TRUE(Testing::WaitForTransfers(10000));
@@ -168,11 +174,12 @@ TEST_P(UpdateCheck, AReplyPast64KiBIsNoReply) {
 
   // Endless and chunked: cut once past the limit, long before the time-out ends it.
   server.Route("GET", "/backend/latest-version.json", LocalServer::Response::With(200, "", LocalServer::Mode::Endless));
-  const size_t dialogsBefore = Support::Seen().dialogs.size();
+  const size_t dialogsBefore = Support::Seen().dialogs.size(), endedBefore = server.StreamsEnded(),
+               streamedBefore = server.StreamedBytes();
   auto socket = std::make_shared<API::CheckForUpdatesSocket>();
   ASSERT_TRUE(Testing::WaitForTransfers(20000));
-  ASSERT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() == 1; }, 10000));
-  EXPECT_LT(server.StreamedBytes(), size_t{24} << 20);
+  ASSERT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() == endedBefore + 1; }, 10000));
+  EXPECT_LT(server.StreamedBytes() - streamedBefore, size_t{24} << 20);
   EXPECT_EQ(dialogsBefore, Support::Seen().dialogs.size());
 }
 

@@ -1,5 +1,6 @@
 // The curl request object against a local server, and the child-process runner under it.
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "NetTest.h"
@@ -151,6 +152,46 @@ TEST_F(CurlServerTest, GetToAFile) {
       EXPECT_EQ(heard.files, std::vector<bool>{true});
       ASSERT_FALSE(heard.contents.empty());
       EXPECT_EQ(heard.contents[0].second, "");  // only the header block came through the output
+    }
+  }
+}
+
+// A reply held in memory stops once curl's output, headers and body together, passes the limit:
+// output of exactly the limit ends well, one byte more ends in curl's error for a reply past its
+// limit, whether or not the body's length was announced. The headers are measured with curl
+// itself.
+TEST_F(CurlServerTest, AReplyInMemoryStopsOnceTheOutputPassesTheLimit) {
+  constexpr int64 kLimit = 256 * 1024;
+  for (bool announced : {false, true}) {
+    SCOPED_TRACE(announced ? "announced" : "not announced");
+    auto answer = [announced](size_t bytes) {
+      return LocalServer::Response::With(200, String(bytes, 'm'),
+                                         announced ? LocalServer::Mode::Normal : LocalServer::Mode::Chunked);
+    };
+    server.Route("GET", "/m", answer(10));
+    FILE* pipe = ::popen(("curl -q --silent --http1.1 --include " + server.BaseURL() + "/m").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    String output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    ASSERT_EQ(0, ::pclose(pipe));
+    const int64 headers = static_cast<int64>(output.size()) - 10;
+    // An announced length grows with the body: the headers of a body of the limit's length.
+    const int64 room = kLimit - headers - (announced ? 4 : 0);
+    ASSERT_GT(room, 0);
+    for (int64 over : {0, 1}) {
+      SCOPED_TRACE(over);
+      server.Route("GET", "/m", answer(static_cast<size_t>(room + over)));
+      CurlRequest r;
+      Heard heard;
+      heard.Bind(r);
+      r.MaxBytes = kLimit;
+      r.SendAsync("GET", server.BaseURL() + "/m", nullptr, 30, nullptr);
+      ASSERT_TRUE(Testing::WaitForTransfers(20000));
+      EXPECT_EQ(heard.errors, over ? std::vector<int64>{63} : std::vector<int64>{});
+      if (!over) {
+        EXPECT_FALSE(heard.contents.empty());
+      }
     }
   }
 }

@@ -181,9 +181,96 @@ TEST_P(TransferTest, ADownloadReplacesALinkAndNeverWritesThroughIt) {
   EXPECT_EQ(NetTest::FilesIn(dir), (std::vector<String>{"net-a.png", "net-b.png"}));
 }
 
+namespace {
+
+// Our temporary files in dir that hold at least bytes: downloads under way.
+size_t PartsHolding(const String& dir, int64 bytes) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (FolderItem::IsTemporarySiblingName(e.path().filename().string()) &&
+        static_cast<int64>(fs::file_size(e.path(), ec)) >= bytes)
+      ++n;
+  return n;
+}
+
+}  // namespace
+
+// A folder's total holds at each place it is checked. Before a file takes its name: downloads
+// running at the same time each fit alone as they are written, and only those that fit beside
+// the ones placed before them are kept. As a body is written: one byte past is cut there, before
+// the server sends the rest. The total is the test's own: the ads folder's is pinned by its own
+// tests.
+TEST_P(TransferTest, AFolderTotalHoldsAsABodyIsWrittenAndBeforeItTakesItsName) {
+  constexpr int64 kTotal = 1 << 20, kHeld = 300 * 1024, kRoom = kTotal - kHeld;
+  constexpr size_t kBlock = 64 * 1024;
+  auto total = std::make_shared<FolderTotal>(kTotal);
+  auto heldOnly = [&] {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Support::WriteFile(dir + "/held.bin", String(kHeld, 'h'));
+  };
+  struct Case {
+    const char* name;
+    std::vector<int64> sizes;  // running at the same time
+    size_t kept;               // the first ones
+  } cases[] = {{"one that fills the folder exactly", {kRoom}, 1},
+               {"two that fill it together exactly", {kRoom / 2, kRoom - kRoom / 2}, 2},
+               {"two that each fit only alone", {kRoom / 2, kRoom - kRoom / 2 + 1}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    heldOnly();
+    std::vector<std::unique_ptr<NetTest::RecordingSocket>> sockets;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const String name = "d" + std::to_string(i) + ".png";
+      server.Route("GET", "/" + name,
+                   LocalServer::Response::With(200, String(static_cast<size_t>(c.sizes[i]), static_cast<char>('a' + i)),
+                                               LocalServer::Mode::TwoPieces, 30000, kBlock));
+      sockets.push_back(std::make_unique<NetTest::RecordingSocket>());
+      sockets.back()->FolderLimit = total;
+      sockets.back()->Get(server.BaseURL() + "/" + name, std::make_shared<FolderItem>(dir + "/" + name), 60);
+    }
+    // Each has begun writing before any is whole.
+    ASSERT_TRUE(Testing::WaitUntil([&] { return PartsHolding(dir, kBlock) == c.sizes.size(); }, 20000));
+    server.Release();
+    // The first to end is kept; which one that is depends on the machine.
+    ASSERT_TRUE(Testing::WaitForTransfers(20000));
+    Testing::ProcessEvents(50);
+    size_t kept = 0;
+    int64 bytes = kHeld;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const String path = dir + "/d" + std::to_string(i) + ".png";
+      if (!fs::exists(path)) continue;
+      ++kept;
+      bytes += c.sizes[i];
+      EXPECT_EQ(Support::ReadFile(path), String(static_cast<size_t>(c.sizes[i]), static_cast<char>('a' + i)));
+    }
+    EXPECT_EQ(c.kept, kept);
+    EXPECT_LE(bytes, kTotal);
+    EXPECT_EQ(PartsHolding(dir, 0), 0u) << "no temporary file is left";
+  }
+
+  // curl writes through a buffer of 4 KiB: the byte past the room fails when the buffer is written.
+  SCOPED_TRACE("past the room, cut as it is written");
+  heldOnly();
+  const int64 past = kRoom + (Curl() ? 4096 : 1);
+  server.Route("GET", "/past.png",
+               LocalServer::Response::With(200, String(static_cast<size_t>(past), 'p'), LocalServer::Mode::Hesitant,
+                                           20000, static_cast<size_t>(past + (1 << 20))));
+  const size_t endedBefore = server.StreamsEnded(), streamedBefore = server.StreamedBytes();
+  NetTest::RecordingSocket socket;
+  socket.FolderLimit = total;
+  socket.Get(server.BaseURL() + "/past.png", std::make_shared<FolderItem>(dir + "/past.png"), 60);
+  EXPECT_TRUE(Testing::WaitUntil([&] { return server.StreamsEnded() > endedBefore; }, 40000));
+  EXPECT_LT(server.StreamedBytes() - streamedBefore, static_cast<size_t>(past) + kBlock) << "the body was read on";
+  ASSERT_TRUE(Testing::WaitForTransfers(10000));
+  EXPECT_EQ(NetTest::FilesIn(dir), std::vector<String>{"held.bin"});
+}
+
 // A body streams up to its limit and no further: to the disk, one of exactly that length is kept,
-// a longer one, announced or not, and one without end are cut there (not by the time-out) and
-// leave nothing behind; held in memory, a reply without end is cut there too and is no reply.
+// announced or not; a longer one, announced or not, and one without end are cut there (not by the
+// time-out) and leave nothing behind; held in memory, a reply without end is cut there too and is
+// no reply.
 // The limit is the test's own: the path is the same for every limit, and the picture reader's
 // is pinned by the banner download's tests.
 TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
@@ -193,15 +280,20 @@ TEST_P(TransferTest, ABodyPastItsLimitIsCutAndNotKept) {
     size_t announced;  // 0: chunked, without end
     const char* type;  // the test server compresses text for a client that accepts it
     bool toFile, kept;
+    size_t chunked = 0;  // a body of this length, not announced
   } cases[] = {{"exactly the limit", kLimit, "image/png", true, true},
                {"one byte more", kLimit + 1, "image/png", true, false},
+               {"exactly the limit, not announced", 0, "image/png", true, true, kLimit},
+               {"one byte more, not announced", 0, "image/png", true, false, kLimit + 1},
                {"announced 2 GiB", size_t{2} << 30, "image/png", true, false},
                {"without end", 0, "image/png", true, false},
                {"text without end (compressed for a client that asks)", 0, "text/plain", true, false},
                {"in memory, without end", 0, "application/json", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalServer::Response big = LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
+    LocalServer::Response big =
+        c.chunked ? LocalServer::Response::With(200, String(c.chunked, 'c'), LocalServer::Mode::Chunked)
+                  : LocalServer::Response::With(200, "", LocalServer::Mode::Endless, 0, c.announced);
     big.contentType = c.type;
     server.Route("GET", "/big", big);
     Support::WriteFile(dir + "/big.png", "old");

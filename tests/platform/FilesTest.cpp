@@ -273,7 +273,7 @@ TEST(FolderItem, RenameWithoutReplacingRefusesATakenName) {
 // What a folder holds, as the ads folder's total counts it: regular files by their length (a
 // sparse file by what it reads, not the blocks it takes); not links, folders, our temporary files
 // or the file that is about to be replaced.
-TEST(FolderItem, FilesLengthCountsRegularFilesByLength) {
+TEST(FolderTotal, CountsRegularFilesByLength) {
   const String dir = Support::TempDir() + "/folder";
   fs::create_directories(dir + "/sub");
   Support::WriteFile(dir + "/a.png", String(10, 'a'));
@@ -285,9 +285,10 @@ TEST(FolderItem, FilesLengthCountsRegularFilesByLength) {
   Support::WriteFile(Support::TempDir() + "/outside.png", String(1000, 'o'));
   fs::create_symlink(Support::TempDir() + "/outside.png", dir + "/link.png");
 
-  EXPECT_EQ(10 + (1 << 20) + 300, FolderItem(dir).FilesLength());
-  EXPECT_EQ(10 + (1 << 20), FolderItem(dir).FilesLength("replaced.png"));
-  EXPECT_EQ(0, FolderItem(dir + "/missing").FilesLength());
+  const FolderTotal total(1 << 30);
+  EXPECT_EQ(10 + (1 << 20) + 300, total.HeldBeside(FolderItem(dir + "/new.png")));
+  EXPECT_EQ(10 + (1 << 20), total.HeldBeside(FolderItem(dir + "/replaced.png")));
+  EXPECT_EQ(0, total.HeldBeside(FolderItem(dir + "/missing/new.png")));
 }
 
 TEST(TextOutputStream, WritesUTF8BytesOnClose) {

@@ -27,6 +27,7 @@ struct LocalServer::Impl {
   mutable std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
+  size_t releases = 0;  // calls of Release() so far
   std::map<std::pair<String, String>, Handler> routes;
   std::vector<Request> requests;
   std::atomic<size_t> atOnce{0}, mostAtOnce{0}, streamed{0}, streamsEnded{0};
@@ -47,6 +48,18 @@ struct LocalServer::Impl {
   bool Wait(int ms) {
     std::unique_lock<std::mutex> lock(mutex);
     return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  // As Wait, also cut short by a Release() after the first `since` ones.
+  bool WaitForRelease(int ms, size_t since) {
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping || releases > since; });
+    return !stopping;
+  }
+
+  size_t Releases() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return releases;
   }
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -99,16 +112,34 @@ struct LocalServer::Impl {
         auto body = std::make_shared<String>(answer.body);
         size_t cut = std::min(answer.splitAt, body->size());
         int delay = answer.delayMs;
+        const size_t since = Releases();
         res.set_content_provider(body->size(), answer.contentType,
-                                 [this, body, cut, delay](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [this, body, cut, delay, since](size_t offset, size_t, httplib::DataSink& sink) {
                                    if (offset < cut) {
                                      sink.write(body->data() + offset, cut - offset);
                                    } else {
-                                     if (!Wait(delay)) return false;
+                                     if (!WaitForRelease(delay, since)) return false;
                                      sink.write(body->data() + offset, body->size() - offset);
                                    }
                                    return true;
                                  });
+        break;
+      }
+      case Mode::Chunked: {
+        auto body = std::make_shared<String>(answer.body);
+        res.set_chunked_content_provider(
+            answer.contentType,
+            [this, body](size_t offset, httplib::DataSink& sink) {
+              if (offset >= body->size()) {
+                sink.done();
+                return true;
+              }
+              size_t n = std::min<size_t>(body->size() - offset, 64 * 1024);
+              if (!sink.write(body->data() + offset, n)) return false;
+              streamed += n;
+              return true;
+            },
+            [this](bool) { ++streamsEnded; });
         break;
       }
       case Mode::Endless:
@@ -195,6 +226,14 @@ void LocalServer::Stop() {
     impl_->server->stop();
     impl_->thread.join();
   }
+}
+
+void LocalServer::Release() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    ++impl_->releases;
+  }
+  impl_->wake.notify_all();
 }
 
 int LocalServer::Port() const { return impl_->port; }

@@ -25,7 +25,8 @@ class LocalServer {
     Delay,      // answer after delayMs
     Never,      // hold the request until Stop() (or 20 s), answer nothing
     CutShort,   // announce the whole length, send splitAt bytes, close
-    TwoPieces,  // send splitAt bytes, wait delayMs, send the rest
+    TwoPieces,  // send splitAt bytes, wait delayMs (or until Release()), send the rest
+    Chunked,    // the body chunked, its length not announced
     // The body (64 KiB of "x" when empty) over and over, until the client stops reading or goes,
     // Stop(), or 1 GiB: chunked, or announcing a length of splitAt bytes when splitAt > 0.
     Endless,
@@ -80,7 +81,10 @@ class LocalServer {
   // The most requests answered at one time so far (each from its arrival to its handler's end,
   // delays included).
   size_t MostAtOnce() const;
-  // The body bytes sent by Endless and Hesitant answers so far, and how many of them have ended
+  // Lets the TwoPieces answers begun so far send their rest now.
+  void Release();
+
+  // The body bytes sent by Endless, Hesitant and Chunked answers so far, and how many of them have ended
   // (sent in full, or cut off by the client or a failed write).
   size_t StreamedBytes() const;
   size_t StreamsEnded() const;

@@ -90,6 +90,7 @@ std::atomic<int64> filesDecoded{0}, bytesDecoded{0};
 std::shared_ptr<Picture> Decode(QByteArray& bytes) {
   const char* format = PictureFile::Prepare(bytes);
   if (!format) return nullptr;
+  bytesDecoded += bytes.size();
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
@@ -98,7 +99,6 @@ std::shared_ptr<Picture> Decode(QByteArray& bytes) {
   const QSize size = reader.size();
   if (size.isValid() && static_cast<int64>(size.width()) * size.height() > Picture::MaxPixels) return nullptr;
   ++filesDecoded;
-  bytesDecoded += bytes.size();
   QImage img = reader.read();
   if (img.isNull() || static_cast<int64>(img.width()) * img.height() > Picture::MaxPixels) return nullptr;
   return std::make_shared<Picture>(img);

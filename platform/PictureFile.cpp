@@ -87,7 +87,8 @@ class StoredRows {
       filled_ = size - z_.avail_out;
       if (filled_ == size) ++piece_, filled_ = 0;
       if (ret == Z_BUF_ERROR) break;  // more input needed
-      if ((ret != Z_OK && !(ret == Z_STREAM_END && Complete())) || (ret == Z_STREAM_END && !Complete()))
+      // A stream that ends before the last row leaves rows out; what follows the rows is not read.
+      if (ret == Z_STREAM_END ? !Complete() : ret != Z_OK)
         ok_ = false;
       else if ((z_.data_type & 128) && !(z_.data_type & 64) && ++blocks_ > maxBlocks_)  // a block begins
         ok_ = false;
@@ -137,7 +138,9 @@ const char* PreparePng(QByteArray& bytes) {
   if (size < kHeaderEnd || Big32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return nullptr;
   const char* header = d + 16;
   const uint32_t width = Big32(header), height = Big32(header + 4);
-  if (width == 0 || height == 0 || int64{width} * height > Picture::MaxPixels) return nullptr;
+  if (width == 0 || height == 0 || width > Picture::MaxPixels || height > Picture::MaxPixels ||
+      int64{width} * height > Picture::MaxPixels)
+    return nullptr;
   const int64 rowBytes = PngRowBytes(width, height, static_cast<Byte>(header[8]), static_cast<Byte>(header[9]),
                                      static_cast<Byte>(header[12]));
   if (rowBytes == 0) return nullptr;

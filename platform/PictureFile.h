@@ -12,8 +12,8 @@ namespace PictureFile {
 // is dropped (text, comments, colour profiles, further frames, data past the rows) or bounded:
 //   PNG: only IHDR, PLTE and tRNS are kept; the rows are inflated here, no more than the header
 //   says they hold, in at most MaxPngBlocks(rows) deflate blocks, and passed on uncompressed.
-//   JPEG: comments and application segments are dropped (but the first JFIF and Adobe ones, which
-//   tell the colours); a file of more than MaxJpegScans scans is refused.
+//   JPEG: comments and application segments are dropped, but for the first APP0 and APP14 (JFIF
+//   and Adobe, which tell libjpeg the colours); a file of more than MaxJpegScans scans is refused.
 //   GIF: the first image alone, with its transparency; refused when its data is longer than
 //   MaxGifData(its pixels).
 const char* Prepare(QByteArray& bytes);

@@ -48,6 +48,8 @@ void MainWindow::NextBanner() {
           break;
         }
 
+        // A picture kept for a file that is gone would hold its room for nothing.
+        if (file) BannerPictures.Forget(*file);
         if (tries > upperBound) {
           CurrentBannerIndex = -1;
           CurrentBannerImage = fennowixad();

@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "PictureFile.h"
 #include "Seams.h"
 #include "TransferQueue.h"
 #include "URLConnection.h"
@@ -69,6 +70,7 @@ void Init(int& argc, char** argv) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   static QApplication* app = new QApplication(argc, argv);
   (void)app;
+  PictureFile::LimitDecoders();
 }
 
 void Shutdown() {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "Files.h"
+#include "PictureFile.h"
 #include "QtSupport.h"
 #include "RegularFile.h"
 #include "Seams.h"
@@ -82,19 +83,21 @@ std::shared_ptr<Picture> Picture::OpenFromApp(const String& name) {
 
 namespace {
 
-std::atomic<int64> filesDecoded{0};
+std::atomic<int64> filesDecoded{0}, bytesDecoded{0};
 
-// The picture in a file's bytes, or nullptr when they hold none or one of more than MaxPixels.
+// The picture in a file's bytes, or nullptr when they hold none, one of a format not read, or one
+// of more than MaxPixels.
 std::shared_ptr<Picture> Decode(QByteArray& bytes) {
+  const char* format = PictureFile::Prepare(bytes);
+  if (!format) return nullptr;
+  bytesDecoded += bytes.size();
   QBuffer buffer(&bytes);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  // The header tells the size; a picture too large is refused before any pixel is decoded.
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  // The header tells the size; a picture too large is refused before any pixel is decoded. Where
+  // no size is told, or a decoder allocates more than it told, Qt's allocation limit stops it.
   const QSize size = reader.size();
   if (size.isValid() && static_cast<int64>(size.width()) * size.height() > Picture::MaxPixels) return nullptr;
-  // Where no size is told, or a decoder allocates more than it told, Qt's limit stops it: room
-  // for MaxPixels at 8 bytes each (16 bits per channel), in whole megabytes.
-  reader.setAllocationLimit(static_cast<int>((Picture::MaxPixels * 8 + (1 << 20) - 1) >> 20));
   ++filesDecoded;
   QImage img = reader.read();
   if (img.isNull() || static_cast<int64>(img.width()) * img.height() > Picture::MaxPixels) return nullptr;
@@ -113,6 +116,7 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
 }
 
 int64 Picture::FilesDecoded() { return filesDecoded; }
+int64 Picture::BytesDecoded() { return bytesDecoded; }
 
 struct PictureFiles::Impl {
   // What tells one file from another under the same name: a download replaces the file by a new
@@ -128,11 +132,9 @@ struct PictureFiles::Impl {
     Identity identity;
     std::shared_ptr<Picture> picture;  // nullptr: the file holds no picture we show
     int64 bytes;
-    uint64_t lastUse;
   };
   std::unordered_map<String, Kept> kept;
   int64 bytes = 0;
-  uint64_t uses = 0;
 
   void Forget(std::unordered_map<String, Kept>::iterator it) {
     bytes -= it->second.bytes;
@@ -142,6 +144,10 @@ struct PictureFiles::Impl {
 
 PictureFiles::PictureFiles() : impl_(std::make_unique<Impl>()) {}
 PictureFiles::~PictureFiles() = default;
+
+void PictureFiles::Forget(const FolderItem& file) {
+  if (auto it = impl_->kept.find(file.NativePath()); it != impl_->kept.end()) impl_->Forget(it);
+}
 
 std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
   const String path = file.NativePath();
@@ -157,10 +163,7 @@ std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
                                 static_cast<int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                                 static_cast<int64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
   if (it != impl_->kept.end()) {
-    if (it->second.identity == identity) {
-      it->second.lastUse = ++impl_->uses;
-      return it->second.picture;
-    }
+    if (it->second.identity == identity) return it->second.picture;
     impl_->Forget(it);
   }
 
@@ -170,15 +173,12 @@ std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
   // A file that cannot be read now may be readable at the next opening: nothing is kept.
   if (!ReadRegularFile(path, bytes, why, err, Picture::MaxFileBytes)) return nullptr;
   std::shared_ptr<Picture> picture = Decode(bytes);
-  // A file without a picture is kept too, so that it is not read again; it counts a little.
+  // A file without a picture is kept too, so that it is not read again; it counts a little. One
+  // that does not fit beside those kept is not kept (see the header).
   const int64 cost = 1024 + (picture ? static_cast<int64>(picture->Image().sizeInBytes()) : 0);
-  impl_->kept[path] = {identity, picture, cost, ++impl_->uses};
-  impl_->bytes += cost;
-  while (impl_->bytes > MaxKeptBytes && impl_->kept.size() > 1) {
-    auto oldest = impl_->kept.begin();
-    for (auto k = impl_->kept.begin(); k != impl_->kept.end(); ++k)
-      if (k->second.lastUse < oldest->second.lastUse) oldest = k;
-    impl_->Forget(oldest);
+  if (impl_->bytes + cost <= MaxKeptBytes) {
+    impl_->kept[path] = {identity, picture, cost};
+    impl_->bytes += cost;
   }
   return picture;
 }

@@ -13,7 +13,8 @@ class Picture {
   // A picture the application carries as a resource (":/images/<name>.png"); nullptr when missing.
   static std::shared_ptr<Picture> OpenFromApp(const String& name);
   // A picture file; nullptr when the file is not a picture (not a regular file, longer than
-  // MaxFileBytes, or of more than MaxPixels pixels).
+  // MaxFileBytes, not a PNG, JPEG or GIF, or of more than MaxPixels pixels). Of a GIF, the first
+  // image; the text, comments and colour profiles of a file are not read.
   static std::shared_ptr<Picture> Open(const FolderItem& file);
   // The longest picture file Open reads. A banner is a few hundred kilobytes; a huge file under
   // its name is not read into memory (and a download that passes it is not kept).
@@ -22,8 +23,10 @@ class Picture {
   // decoded. 2400 x 600 is the banner strip (600 x 150) at four device pixels per point, more
   // than any screen shows of it; a file of 100 KB can claim 5600 x 5600, which decodes to 125 MB.
   static constexpr int64 MaxPixels = 2400LL * 600;
-  // How many picture files have been decoded so far, for the testing support.
+  // How many picture files have been decoded so far, and how many of their bytes reached the
+  // decoders, for the testing support.
   static int64 FilesDecoded();
+  static int64 BytesDecoded();
 
   int Width() const;
   int Height() const;
@@ -40,9 +43,12 @@ class Picture {
 
 // Picture files decoded once and kept while each file stays the same (the same file, length and
 // times), so that showing a picture again decodes nothing; a file replaced under its name is
-// opened afresh. Opens as Picture::Open does. Keeps at most MaxKeptBytes of decoded pictures,
-// letting go of the one used longest ago first: enough for some ninety banners of the strip's
-// size, or five of MaxPixels.
+// opened afresh. Opens as Picture::Open does. Keeps at most MaxKeptBytes of decoded pictures:
+// enough for some ninety banners of the strip's size, or five of MaxPixels. A picture that does
+// not fit beside those kept is not kept. The rotation shows its pictures in a cycle: letting go of
+// the one shown longest ago would let go of the very one shown next, and a set larger than the
+// room would be decoded whole at every turn; this way those that fit stay, the rest are decoded
+// at their turn.
 class PictureFiles {
  public:
   PictureFiles();
@@ -50,6 +56,8 @@ class PictureFiles {
   PictureFiles(const PictureFiles&) = delete;
   PictureFiles& operator=(const PictureFiles&) = delete;
   std::shared_ptr<Picture> Open(const FolderItem& file);
+  // Lets go of the file's picture, as for a file that is gone: it would hold room for nothing.
+  void Forget(const FolderItem& file);
   static constexpr int64 MaxKeptBytes = 32LL << 20;
 
  private:

@@ -74,6 +74,14 @@ void StopPendingTimers() {
 }
 
 int64 PicturesDecoded() { return Picture::FilesDecoded(); }
+int64 PictureBytesDecoded() { return Picture::BytesDecoded(); }
+
+int64 PictureTextBytes(Picture& picture) {
+  const QImage& image = picture.Image();
+  int64 bytes = 0;
+  for (const QString& key : image.textKeys()) bytes += key.toUtf8().size() + image.text(key).toUtf8().size();
+  return bytes;
+}
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   QElapsedTimer timer;

@@ -118,8 +118,12 @@ WindowInfo Info(Window& w);
 MouseCursor CursorOver(Control& c);
 bool IsShown(Control& c);
 
-// How many picture files the platform has decoded so far (Picture::Open, PictureFiles).
+// How many picture files the platform has decoded so far (Picture::Open, PictureFiles), and how
+// many bytes of them reached Qt's decoders.
 int64 PicturesDecoded();
+int64 PictureBytesDecoded();
+// The bytes of text (keys and values) that a picture's decoder left in it.
+int64 PictureTextBytes(Picture& picture);
 
 // Transfers under way in the whole program: those waiting their turn in the transfer queue,
 // requests of the platform's HTTP client and asynchronous child processes (the curl transport). A

@@ -184,7 +184,9 @@ TEST_F(WindowTest, EachBannerIsDecodedOnce) {
   Support::WriteFile(AdsDir() + "/a.png", Png(11));
   Support::WriteFile(AdsDir() + "/huge.png", BlackPNG(5600, 5600));
   Support::WriteFile(AdsDir() + "/b.png", Png(12));
-  Support::WriteFile(AdsDir() + "/none.png", "no picture");
+  String broken = Png(13);
+  broken[29] ^= 1;  // the header's CRC: the decoder gives no picture
+  Support::WriteFile(AdsDir() + "/none.png", broken);
   const int64 before = Testing::PicturesDecoded();
   auto w = MainWindow();
   EXPECT_EQ((Shown{0, 11, 1000}), Observe(*w));
@@ -223,7 +225,8 @@ TEST_F(WindowTest, AReplacedBannerFileShowsItsNewPicture) {
 }
 
 // The kept pictures stay within 32 MB: five pictures of the most pixels (5.5 MB each) are all
-// kept; with a sixth, each lets go of the one shown longest ago, so that every step decodes.
+// kept. A sixth does not fit: it is decoded at its every turn, and the five stay kept, instead of
+// each letting go of the one to be shown next. A file that is gone lets go of its picture.
 TEST_F(WindowTest, KeptBannerPicturesStayWithinTheirBound) {
   String ads = "[";
   for (int i = 0; i < 6; ++i) {
@@ -239,7 +242,15 @@ TEST_F(WindowTest, KeptBannerPicturesStayWithinTheirBound) {
 
   Support::WriteFile(AdsDir() + "/p5.png", BlackPNG(2400, 600));
   for (int i = 0; i < 6; ++i) Step(*w);
+  for (int turn = 0; turn < 2; ++turn) {
+    decoded = Testing::PicturesDecoded();
+    for (int i = 0; i < 6; ++i) Step(*w);
+    EXPECT_EQ(1, Testing::PicturesDecoded() - decoded) << "pictures decoded in a turn of six";
+  }
+
+  std::filesystem::remove(AdsDir() + "/p0.png");
+  for (int i = 0; i < 6; ++i) Step(*w);
   decoded = Testing::PicturesDecoded();
   for (int i = 0; i < 6; ++i) Step(*w);
-  EXPECT_EQ(6, Testing::PicturesDecoded() - decoded) << "six were all kept";
+  EXPECT_EQ(0, Testing::PicturesDecoded() - decoded) << "the sixth was not kept in the room of one gone";
 }

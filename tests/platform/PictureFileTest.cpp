@@ -1,0 +1,252 @@
+// A picture file costs what its pixels cost: only the formats of web banners are read, and what
+// makes no pixel of the first picture (text, comments, further frames, scans, deflate blocks) is
+// neither inflated nor kept, nor given to a decoder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "platform/Files.h"
+#include "platform/Graphics.h"
+#include "platform/testing/Testing.h"
+#include "support/PictureBytes.h"
+#include "support/Support.h"
+
+using namespace Support;
+
+namespace {
+
+// What a file opens as: its width and the colour of its top left pixel, or no picture.
+struct Shown {
+  int width;
+  Color pixel;
+  bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+  return os << "{width " << s.width << ", pixel " << std::hex << s.pixel << std::dec << "}";
+}
+const std::optional<Shown> kNone;
+
+struct Opened {
+  std::shared_ptr<Picture> picture;
+  std::optional<Shown> shown;
+  int64 bytesGiven;  // to Qt's decoders
+};
+
+Opened Open(const String& bytes) {
+  const String path = TempDir() + "/picture";
+  WriteFile(path, bytes);
+  const int64 before = Testing::PictureBytesDecoded();
+  Opened o{Picture::Open(FolderItem(path)), {}, 0};
+  o.bytesGiven = Testing::PictureBytesDecoded() - before;
+  if (o.picture) o.shown = Shown{o.picture->Width(), o.picture->PixelAt(0, 0)};
+  return o;
+}
+
+struct Case {
+  const char* name;
+  String bytes;
+  std::optional<Shown> shown;
+  int64 maxGiven = -1;  // the most bytes that reach a decoder; -1: not looked at
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+String CaseName(const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+
+void Check(const Case& c) {
+  const Opened o = Open(c.bytes);
+  EXPECT_EQ(c.shown, o.shown);
+  if (c.maxGiven >= 0) {
+    EXPECT_LE(o.bytesGiven, c.maxGiven) << "bytes given to a decoder";
+  }
+}
+
+// The rows of a w x h picture of one colour, interlaced: each of the seven passes' rows.
+String InterlacedRows(int w, int h, Color color) {
+  static constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+  static constexpr int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+  String raw;
+  for (int p = 0; p < 7; ++p) {
+    const int pw = (w - x0[p] + dx[p] - 1) / dx[p], ph = (h - y0[p] + dy[p] - 1) / dy[p];
+    if (pw > 0 && ph > 0) raw += SolidRows(pw, ph, color);
+  }
+  return raw;
+}
+
+String GreyRows(int w, int h, char level) {
+  String raw;
+  for (int y = 0; y < h; ++y) raw += '\0' + String(static_cast<size_t>(w), level);
+  return raw;
+}
+
+// A BMP of one red pixel.
+String RedBMP() {
+  String b = "BM";
+  auto le32 = [&b](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le32(58), le32(0), le32(54);                       // file size, reserved, pixels' offset
+  le32(40), le32(1), le32(1), le32(1 | (24 << 16));  // header size, width, height, planes and bits
+  for (int i = 0; i < 6; ++i) le32(i == 1 ? 4 : 0);  // compression, image size, resolution, colours
+  return b + String("\0\0\xFF\0", 4);
+}
+
+const std::vector<Color> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0x336699};
+const String kOnePixelRow = String("\0\x11\x22\x33", 4);  // one pixel, 8-bit RGB, after its filter byte
+
+class FormatTest : public ::testing::TestWithParam<Case> {};
+class NoPixelTest : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+// PNG, JPEG and GIF are read, each with what it needs to be drawn (palette, transparency) and up
+// to the pixel bound, which each format's header tells; other formats are refused by their first
+// bytes, before any decoder sees them.
+TEST_P(FormatTest, OnlyTheFormatsOfWebBannersAreRead) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FormatTest,
+    ::testing::Values(
+        Case{"PNG", SolidPNG(3, 2, 0x336699), Shown{3, 0x336699}},
+        // Index 0 is red, but transparent by tRNS: nothing shows of it.
+        Case{"PNGPaletteAndTransparency",
+             PNG(2, 1, 8, 3, 0, StoredZlib(String("\0\0\1", 3)),
+                 PNGChunk("PLTE", String("\xFF\0\0\0\xFF\0", 6)) + PNGChunk("tRNS", String(1, '\0'))),
+             Shown{2, 0x000000}},
+        Case{"PNGInterlaced", PNG(9, 9, 8, 2, 1, StoredZlib(InterlacedRows(9, 9, 0x445566))), Shown{9, 0x445566}},
+        Case{"JPEG", GreyJPEG(40, 24, 0x91), Shown{40, 0x919191}},
+        Case{"JPEGProgressive", GreyJPEG(40, 24, 0x91, 10), Shown{40, 0x919191}},
+        Case{"GIF", GIF(5, 3, kPalette, {0}), Shown{5, 0xFF0000}},
+        Case{"GIFTransparent", GIF(5, 3, kPalette, {0}, 0, "", 0), Shown{5, 0x000000}},
+        // The pixel bound, as each format's header tells the size.
+        Case{"PNGAtThePixelBound", BlackPNG(2400, 600), Shown{2400, 0x000000}},
+        Case{"PNGPastThePixelBound", BlackPNG(2401, 600), kNone, 0},
+        Case{"JPEGAtThePixelBound", GreyJPEG(2400, 600, 0x20), Shown{2400, 0x202020}},
+        Case{"JPEGPastThePixelBound", GreyJPEG(2401, 600, 0x20), kNone},
+        Case{"GIFAtThePixelBound", GIF(1200, 1200, kPalette, {3}), Shown{1200, 0x336699}},
+        Case{"GIFPastThePixelBound", GIF(1200, 1201, kPalette, {3}), kNone},
+        // Formats that Qt reads but no web banner uses; some parse slowly (a PBM behind blanks).
+        Case{"PBM", "P1\n1 1\n1\n", kNone, 0},
+        Case{"PBMBehindBlanks", "P1" + String(1 << 20, ' ') + "1 1 1\n", kNone, 0},
+        Case{"PGM", "P2\n1 1\n255\n128\n", kNone, 0},
+        Case{"PPM", String("P6\n1 1\n255\n\xFF\0\0", 14), kNone, 0},
+        Case{"XPM", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n", kNone, 0},
+        Case{"XBM", "#define x_width 1\n#define x_height 1\nstatic unsigned char x_bits[] = {0x01};\n", kNone, 0},
+        Case{"BMP", RedBMP(), kNone, 0}),
+    CaseName);
+
+// Data that makes no pixel of the first picture reaches no decoder: a GIF's frames after the
+// first, a PNG's stream past its rows. Where it would cost work before the last pixel (a GIF's
+// codes, a JPEG's scans, a PNG's deflate blocks), a file of more than the bound is refused.
+TEST_P(NoPixelTest, DataThatMakesNoPixelIsBounded) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, NoPixelTest,
+    ::testing::Values(
+        // 200,000 frames, and a comment and a loop before the first: a decoder sees the first alone.
+        Case{"GIFOfManyFrames",
+             GIF(1, 1, kPalette, [] {
+               std::vector<int> frames(200000, 2);
+               frames[0] = 0;
+               return frames;
+             }(), 0, GIFExtension(0xFE, String(100000, 'c')) + GIFExtension(0xFF, "NETSCAPE2.0 loop")),
+             Shown{1, 0xFF0000}, 64},
+        // Two bytes a pixel and a kilobyte: 1,224 bytes for 10 x 10.
+        Case{"GIFDataAtTheBound", GIF(10, 10, kPalette, {2}, 1224), Shown{10, 0x0000FF}},
+        Case{"GIFDataPastTheBound", GIF(10, 10, kPalette, {2}, 1225), kNone},
+        Case{"JPEGOf100Scans", GreyJPEG(16, 16, 0x55, 100), Shown{16, 0x555555}},
+        Case{"JPEGOf101Scans", GreyJPEG(16, 16, 0x55, 101), kNone},
+        // A stream that would inflate to 200 MB past its one pixel.
+        Case{"PNGStreamPastItsRows", PNG(1, 1, 8, 2, 0, RepeatedZlib(kOnePixelRow, '\0', 200000000)), Shown{1, 0x112233},
+             100},
+        // 64 deflate blocks, and one more for every 256 bytes of rows: 64 for one pixel (4 bytes),
+        // 5,691 for 2400 x 600 grey (1,440,600 bytes in 22 stored blocks).
+        Case{"PNGOf64Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 63)), Shown{1, 0x112233}},
+        Case{"PNGOf65Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 64)), kNone},
+        Case{"PNGOf5691Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 5691 - 22)),
+             Shown{2400, 0x444444}},
+        Case{"PNGOf5692Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 5692 - 22)), kNone}),
+    CaseName);
+
+namespace {
+
+// The process's peak resident memory in kB, and a fresh start for it (false where the system
+// does not allow one; the peak then runs from the process's start).
+long PeakKB() {
+  std::ifstream status("/proc/self/status");
+  String line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+bool RestartPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
+
+// 30 chunks each inflating to 7.9 MB of "A", keys k0 to k29, made by `chunk`.
+template <class Chunk>
+String ThirtyTexts(Chunk chunk) {
+  const String inflating = RepeatedZlib("", 'A', 7900000);
+  String chunks;
+  for (int i = 0; i < 30; ++i) chunks += chunk("k" + std::to_string(i), inflating);
+  return chunks;
+}
+
+const String kZtxt = ThirtyTexts([](const String& key, const String& z) {
+  return PNGChunk("zTXt", key + String(2, '\0') + z);  // compression method 0
+});
+const String kItxt = ThirtyTexts([](const String& key, const String& z) {
+  return PNGChunk("iTXt", key + String("\0\1\0\0\0", 5) + z);  // compressed; no language, no translation
+});
+
+struct TextCase {
+  const char* name;
+  String bytes;
+  Color pixel;
+  bool inflates;  // 237 MB of text
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class TextTest : public ::testing::TestWithParam<TextCase> {};
+
+}  // namespace
+
+// A picture's text chunks and comments are neither inflated nor kept, wherever they stand: the
+// picture opens with its pixels, no text, and its memory does not grow by what the text would
+// inflate to.
+TEST_P(TextTest, TextIsNeitherInflatedNorKept) {
+  const TextCase& c = GetParam();
+  const String path = TempDir() + "/picture";
+  WriteFile(path, c.bytes);
+  const bool restarted = RestartPeak();
+  const long before = PeakKB();
+  auto picture = Picture::Open(FolderItem(path));
+  const long grown = PeakKB() - before;
+  ASSERT_NE(nullptr, picture);
+  EXPECT_EQ(c.pixel, picture->PixelAt(0, 0));
+  EXPECT_EQ(0, Testing::PictureTextBytes(*picture));
+  if (c.inflates) {
+    EXPECT_LT(grown, 64 << 10) << "kB more at the peak" << (restarted ? "" : " (since the process started)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TextTest,
+    ::testing::Values(
+        TextCase{"PNGCompressedTextBeforeTheRows", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow), kZtxt), 0x112233, true},
+        TextCase{"PNGCompressedTextAfterTheRows", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow), "", kZtxt), 0x112233,
+                 true},
+        TextCase{"PNGInternationalText", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow), kItxt), 0x112233, true},
+        TextCase{"PNGPlainText",
+                 PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow), PNGChunk("tEXt", "Comment" + String(1, '\0') +
+                                                                                  String(100000, 'A'))),
+                 0x112233, false},
+        TextCase{"JPEGCommentsAndApplicationData",
+                 GreyJPEG(8, 8, 0x33, 0,
+                          JPEGSegment(0xFE, String(60000, 'A')) + JPEGSegment(0xFE, "Title: a banner") +
+                              JPEGSegment(0xE1, String("Exif\0\0", 6) + String(60000, 'A')) +
+                              JPEGSegment(0xE2, "ICC_PROFILE" + String(1, '\0') + "\x01\x01" + String(60000, 'A'))),
+                 0x333333, false}),
+    [](const ::testing::TestParamInfo<TextCase>& c) { return String(c.param.name); });

@@ -57,11 +57,6 @@ struct LocalServer::Impl {
     return !stopping;
   }
 
-  size_t Releases() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return releases;
-  }
-
   void Serve(const httplib::Request& req, httplib::Response& res) {
     Answering answering(*this);
     Request r;
@@ -72,8 +67,11 @@ struct LocalServer::Impl {
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
     Handler handler;
+    // A Release() once the request can be seen lets it go too, however soon it comes.
+    size_t releasesBefore = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
+      releasesBefore = releases;
       requests.push_back(r);
       auto it = routes.find({r.method, r.path});
       if (it != routes.end()) handler = it->second;
@@ -112,7 +110,7 @@ struct LocalServer::Impl {
         auto body = std::make_shared<String>(answer.body);
         size_t cut = std::min(answer.splitAt, body->size());
         int delay = answer.delayMs;
-        const size_t since = Releases();
+        const size_t since = releasesBefore;
         res.set_content_provider(body->size(), answer.contentType,
                                  [this, body, cut, delay, since](size_t offset, size_t, httplib::DataSink& sink) {
                                    if (offset < cut) {

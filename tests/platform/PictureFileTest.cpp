@@ -3,6 +3,7 @@
 // neither inflated nor kept, nor given to a decoder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -250,3 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
                               JPEGSegment(0xE2, "ICC_PROFILE" + String(1, '\0') + "\x01\x01" + String(60000, 'A'))),
                  0x333333, false}),
     [](const ::testing::TestParamInfo<TextCase>& c) { return String(c.param.name); });
+
+namespace {
+
+// A picture file is read into memory whole only up to 64 MiB, by both ways of opening one: a PNG
+// padded (sparsely) to exactly that opens, one byte more does not.
+TEST(PictureFileLength, AFileOfMoreThan64MiBIsNotRead) {
+  const String png = SolidPNG(2, 2, 0xC03020);
+  PictureFiles kept;
+  for (const int64 length : {int64{64} << 20, (int64{64} << 20) + 1}) {
+    SCOPED_TRACE(length);
+    const String path = TempDir() + "/padded-" + std::to_string(length) + ".png";
+    WriteFile(path, png);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(length));
+    const bool fits = length <= (int64{64} << 20);
+    for (const auto& picture : {Picture::Open(FolderItem(path)), kept.Open(FolderItem(path))}) {
+      ASSERT_EQ(fits, picture != nullptr);
+      if (picture) {
+        EXPECT_EQ(0xC03020, picture->PixelAt(0, 0));
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -619,7 +619,8 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
       if (choice.tagInFront && !readAsMpeg) {
         if (tag) {
           // Many files carry only the tag in front: it fills what the container's own tags lack.
-          FillFromTagInFront(*tag, stream);
+          // A reader shown the whole file (FLAC's) has read the tag already.
+          if (choice.start > 0) FillFromTagInFront(*tag, stream);
         } else {
           // A mark behind the tag with no such audio after it: an MP3 file whose audio happens
           // to begin with those bytes.

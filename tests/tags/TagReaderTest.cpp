@@ -272,6 +272,9 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
   const String riff("RIFF\x24\0\0\0WAVE", 12);
   const String form("FORM\0\0\0\x20" "AIFF", 12);
   const String ftyp("\0\0\0\x18" "ftypM4A ", 12);
+  // A FLAC stream of its stream info alone (44.1 kHz, mono, 16 bits), no comment of its own.
+  const String bareFlac = String("fLaC\x80\0\0\x22\x10\0\x10\0\0\0\0\0\0\0\x0a\xc4\x40\xf0\0\0\0\0", 26) +
+                          String(16, '\0');
   const struct {
     String prefix;
     const char* source;
@@ -295,6 +298,7 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
       {text, "title-only.ogg", {"vorbis-title.ogg", true, "Front Artist", "Own Title"}},
       {text, "artist-only.aiff", {"aiff-artist.aif", true, "Own Artist", "Front Title"}},
       {ID3v2Tag("", "Front Title", 0), "tagless.wav", {"wav-front-title.wav", true, "", "Front Title"}},
+      {text + bareFlac, "empty.mp3" /* nothing more */, {"flac-untagged.ogg", true, "Front Artist", "Front Title"}},
       // A mark behind the tag, and an MP3 file's audio after it: read as MP3 whatever the name.
       {text + "OggS", "tagless.mp3", {"oggs-mp3.wav", true, "Front Artist", "Front Title"}},
       {text + riff, "tagless.mp3", {"riff-mp3.aif", true, "Front Artist", "Front Title"}},

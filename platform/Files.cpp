@@ -210,26 +210,38 @@ FolderLook Look(int dirFd, const String& target, const std::set<String>& named, 
   return look;
 }
 
-int TargetFolder(const FolderItem& target) {
+// The target's folder, open. `own` tells whether the folder's own entry is that folder and not a
+// link to one: a link may point at the user's own files (or at our data folder, settings and
+// all), so room is made only in a folder that is really ours. Links further up stay followed.
+int TargetFolder(const FolderItem& target, bool& own) {
+  own = false;
   auto parent = target.Parent();
   if (!parent || IsResourcePath(parent->NativePath())) return -1;
-  return OpenFolder(parent->NativePath());
+  const String path = parent->NativePath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    own = true;
+    return fd;
+  }
+  return OpenFolder(path);
 }
 
 }  // namespace
 
 int64 FolderTotal::HeldBeside(const FolderItem& target) const {
-  int dirFd = TargetFolder(target);
+  bool own = false;
+  int dirFd = TargetFolder(target, own);
   if (dirFd < 0) return 0;
-  int64 held = Look(dirFd, target.Name(), named_, makesRoom_).held;
+  int64 held = Look(dirFd, target.Name(), named_, makesRoom_ && own).held;
   ::close(dirFd);
   return held;
 }
 
 bool FolderTotal::MakeRoomFor(const FolderItem& target, int64 bytes) const {
-  int dirFd = TargetFolder(target);
+  bool own = false;
+  int dirFd = TargetFolder(target, own);
   if (dirFd < 0) return bytes <= max_;
-  FolderLook look = Look(dirFd, target.Name(), named_, makesRoom_);
+  FolderLook look = Look(dirFd, target.Name(), named_, makesRoom_ && own);
   int64 total = look.held + look.removableBytes;
   // Only when it can fit: a download that is not kept removes nothing.
   if (total + bytes > max_ && look.held + bytes <= max_) {

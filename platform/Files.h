@@ -66,7 +66,7 @@ class FolderItem {
 // time, the regular files of this user directly in the folder whose names are not `named`: never
 // a link (nor what it points to), a folder or other kind, another user's file, our temporary files
 // (another download may be writing one) or the download's own target. A download that could not
-// fit even then removes nothing.
+// fit even then removes nothing. Nothing is removed either where the folder's own entry is a link.
 class FolderTotal {
  public:
   // A total that makes no room.

@@ -223,6 +223,52 @@ TEST_P(MakingRoom, AnImageOfTheSetIsNeverRemovedForAnotherOne) {
   EXPECT_LE(AdsBytes(false), kTotal);
 }
 
+// Room is made only in a folder that is really the ads folder. Where `ads` is itself a link, it
+// may point at the user's own files or at the data folder, settings and all: nothing there is
+// removed, and an image that does not fit is not kept. A link further up (a linked data folder)
+// holds our own folder, where room is made as ever.
+TEST_P(MakingRoom, NothingIsRemovedThroughALinkedAdsFolder) {
+  enum Link { AdsToTheirs, AdsToDataFolder, DataFolderToElsewhere };
+  struct Case {
+    const char* name;
+    Link link;
+    bool kept;
+  } cases[] = {{"ads linked to a folder of the user's", AdsToTheirs, false},
+               {"ads linked to the data folder", AdsToDataFolder, false},
+               {"the data folder linked", DataFolderToElsewhere, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String theirs = Support::TempDir() + "/theirs", elsewhere = Support::TempDir() + "/elsewhere";
+    for (const String& path : {BackendTest::SettingsDir(), theirs, elsewhere}) fs::remove_all(path);
+    fs::create_directories(theirs);
+    fs::create_directories(elsewhere);
+    if (c.link == DataFolderToElsewhere) fs::create_directory_symlink(elsewhere, BackendTest::SettingsDir());
+    StoreBannerSet(5, "[]");
+    if (c.link == AdsToTheirs) fs::create_directory_symlink(theirs, AdsDir());
+    if (c.link == AdsToDataFolder) fs::create_directory_symlink(".", AdsDir());
+    // An unnamed file of the user's, old, that fills the folder to its total.
+    const String thesis = AdsDir() + "/thesis.odt";
+    WriteSized(thesis, kTotal);
+    SetAge(thesis, 9000);
+
+    const String body(kImage, 'n');
+    server.Route("GET", "/img/new.png", Image(body));
+    server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + Ad("new.png", Img("new.png")) + "]}"));
+    const size_t before = ImageRequests();
+    auto w = MainWindow();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return ImageRequests() >= before + 1; }, 15000));
+    ASSERT_TRUE(Testing::WaitForTransfers(15000));
+    w->Close();
+    EXPECT_EQ(c.kept, HasContent(AdsDir() + "/new.png", body));
+    EXPECT_EQ(!c.kept, Support::FileExists(thesis));
+    EXPECT_TRUE(Support::FileExists(BackendTest::SettingsDir() + "/Settings.json"));
+    if (c.link != DataFolderToElsewhere) {
+      EXPECT_EQ(kTotal, static_cast<int64>(fs::file_size(thesis)));
+    }
+    for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, MakingRoom, ::testing::Values(kCurl, kPlatformClient), TransportName);
 
 

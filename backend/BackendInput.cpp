@@ -1,9 +1,14 @@
 #include "backend/BackendInput.h"
 
+#include "platform/Files.h"
+
 namespace API {
 
 bool IsPlainFileName(const String& name) {
   if (name.empty() || name == "." || name == "..") return false;
+  // Our temporary files' names: the folder's total leaves them out and the next start removes
+  // them, so such an image would pass the total and be fetched again at every start.
+  if (FolderItem::IsTemporarySiblingName(name)) return false;
   return name.find_first_of(String("/\\\0", 3)) == String::npos;
 }
 

@@ -5,7 +5,7 @@
 namespace API {
 
 // A name that stays directly inside the ads folder: not empty, not "." or "..", no path
-// separator and no NUL.
+// separator and no NUL; and not of the form of our temporary files.
 bool IsPlainFileName(const String& name);
 
 // An http: or https: address (the scheme in any letter case). Other schemes would reach local

@@ -43,6 +43,20 @@ bool HasContent(const String& path, const String& content) {
   return Support::FileExists(path) && Support::ReadFile(path) == content;
 }
 
+// Sets a path's modification time to `ago` seconds before now; a link's own, not its target's.
+void SetAge(const String& path, int64 ago) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= static_cast<time_t>(ago);
+  times[1] = times[0];
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+void WriteSized(const String& path, int64 bytes) {
+  Support::WriteFile(path, "");
+  fs::resize_file(path, static_cast<std::uintmax_t>(bytes));
+}
+
 }  // namespace
 
 // --- The folder's total ---------------------------------------------------------------------
@@ -86,27 +100,35 @@ TEST_P(AdsTotal, AnImageReplacingOneOfItsNameCountsOnlyItself) {
   EXPECT_TRUE(Kept(kTotal - kImage, 10 << 20));
 }
 
+// Records named like our temporary files name no image: the total leaves such files out and the
+// next start removes them, so they would pass the total and come again at every start. The
+// image of the plain record beside them is kept within the total.
+TEST_P(AdsTotal, RecordsNamedLikeOurTemporaryFilesAreNotFetched) {
+  StoreBannerSet(5, "[]");
+  const String body(kImage, 'p');
+  server.Route("GET", "/img/new.png", Image(body));
+  String list;
+  for (const char* name : {".vorlyn-tmp-AAAAAA", ".vorlyn-tmp-zz0099", ".vorlyn-tmp-Q1w2E3"}) {
+    server.Route("GET", String("/img/") + name, Image(String(kImage, 't')));
+    list += Ad(name, Img(name)) + ",";
+  }
+  server.Route("POST", "/backend/launch",
+               Reply(R"({"date": 6, "ads": [)" + list + Ad("new.png", Img("new.png")) + "," +
+                     Ad("stay.png", Img("stay.png")) + "]}"));
+  auto w = MainWindow();
+  // The set's own image holds all but room for one image.
+  WriteSized(AdsDir() + "/stay.png", kTotal - kImage - AdsBytes(true));
+  ASSERT_TRUE(Testing::WaitUntil([&] { return w->SettingsRecord()->Banners->Value("date") == Variant(6); }, 15000));
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
+  EXPECT_TRUE(HasContent(AdsDir() + "/new.png", body));
+  EXPECT_EQ(1u, ImageRequests() - Seen("GET", "/img/stay.png"));
+  EXPECT_LE(AdsBytes(true), kTotal);
+  for (const auto& name : Listing(AdsDir())) EXPECT_FALSE(IsOurTemporaryFile(name)) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, AdsTotal, ::testing::Values(kCurl, kPlatformClient), TransportName);
 
 // --- Making room ----------------------------------------------------------------------------
-
-namespace {
-
-// Sets a path's modification time to `ago` seconds before now; a link's own, not its target's.
-void SetAge(const String& path, int64 ago) {
-  struct timespec times[2];
-  ::clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= static_cast<time_t>(ago);
-  times[1] = times[0];
-  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
-}
-
-void WriteSized(const String& path, int64 bytes) {
-  Support::WriteFile(path, "");
-  fs::resize_file(path, static_cast<std::uintmax_t>(bytes));
-}
-
-}  // namespace
 
 // A folder at its total makes room for an image of the stored set: the images no record of that
 // set and no shipped banner names go, oldest first, and only as many as the image needs. What is

@@ -99,6 +99,18 @@ void MainWindow::DownloadAds(API::AdsSocket& /*sender*/) {
     throw JSONException("\"ads\" is not an array");
   auto ads = adsValue.ObjectValue();
   auto total = API::AdsFolderTotal(mySettings->Banners);
+  // The records of the set just stored keep their pictures; those of the old set, still in the
+  // rotation for this run, are decoded at their turn.
+  std::set<String> named;
+  auto adsFolder = SpecialFolder::ApplicationData()->Child("Vorlyn 2")->Child("ads");
+  API::EachAdRecord(mySettings->Banners, [&](const JSONItem& ad) {
+    try {
+      String fileName = API::TextMember(ad, "filename");
+      if (API::IsPlainFileName(fileName)) named.insert(adsFolder->Child(fileName)->NativePath());
+    } catch (const RuntimeException&) {
+    }
+  });
+  BannerPictures.KeepOnly(std::move(named));
   for (int64 i = 0; i < ads->Count(); ++i) {
     Variant element = ads->ValueAt(i);
     if (element.GetType() != Variant::Type::Object) throw JSONException("an ad record is not a JSON item");

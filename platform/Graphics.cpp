@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "Files.h"
@@ -135,6 +137,7 @@ struct PictureFiles::Impl {
   };
   std::unordered_map<String, Kept> kept;
   int64 bytes = 0;
+  std::optional<std::set<String>> only;  // unset: any file's picture may be kept
 
   void Forget(std::unordered_map<String, Kept>::iterator it) {
     bytes -= it->second.bytes;
@@ -147,6 +150,15 @@ PictureFiles::~PictureFiles() = default;
 
 void PictureFiles::Forget(const FolderItem& file) {
   if (auto it = impl_->kept.find(file.NativePath()); it != impl_->kept.end()) impl_->Forget(it);
+}
+
+void PictureFiles::KeepOnly(std::set<String> paths) {
+  for (auto it = impl_->kept.begin(); it != impl_->kept.end();) {
+    auto next = std::next(it);
+    if (paths.count(it->first) == 0) impl_->Forget(it);
+    it = next;
+  }
+  impl_->only = std::move(paths);
 }
 
 std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
@@ -176,7 +188,7 @@ std::shared_ptr<Picture> PictureFiles::Open(const FolderItem& file) {
   // A file without a picture is kept too, so that it is not read again; it counts a little. One
   // that does not fit beside those kept is not kept (see the header).
   const int64 cost = 1024 + (picture ? static_cast<int64>(picture->Image().sizeInBytes()) : 0);
-  if (impl_->bytes + cost <= MaxKeptBytes) {
+  if (impl_->bytes + cost <= MaxKeptBytes && (!impl_->only || impl_->only->count(path) != 0)) {
     impl_->kept[path] = {identity, picture, cost};
     impl_->bytes += cost;
   }

@@ -1,5 +1,7 @@
 // Drawing contexts and pictures. Coordinates are logical pixels; text sizes are pixel sizes.
 #pragma once
+#include <set>
+
 #include "Core.h"
 
 class FolderItem;
@@ -58,6 +60,10 @@ class PictureFiles {
   std::shared_ptr<Picture> Open(const FolderItem& file);
   // Lets go of the file's picture, as for a file that is gone: it would hold room for nothing.
   void Forget(const FolderItem& file);
+  // From now on keeps the pictures of these files only, and lets go of the others: when a new set
+  // of banners replaces the old one, the old set's pictures would hold the room while the new
+  // set's were decoded at every turn. Other files still open, decoded at each opening.
+  void KeepOnly(std::set<String> paths);
   static constexpr int64 MaxKeptBytes = 32LL << 20;
 
  private:

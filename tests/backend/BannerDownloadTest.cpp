@@ -207,3 +207,40 @@ TEST_P(Online, MissingAdsFolderIsMadeBeforeTheDownload) {
   std::filesystem::remove_all(AdsDir());  // after the settings store has made it at open
   EXPECT_TRUE(Testing::WaitUntil([&] { return HasContent(AdsDir() + "/a.png", Png(11)); }, 15000));
 }
+
+// A newer set replaces the stored one during the run: the pictures of the old set, whose records
+// stay in the rotation, let go of their room, and the new set's pictures are kept in it. Five
+// pictures of the most pixels fill the room; kept for the old set, they left the new set's five
+// to be decoded at every turn.
+TEST_P(Online, TheNewSetsPicturesTakeTheRoomOfTheOldSets) {
+  String old, fresh;
+  for (int i = 0; i < 5; ++i) {
+    const String o = "o" + std::to_string(i) + ".png", n = "n" + std::to_string(i) + ".png";
+    old += String(i ? "," : "") + Ad(o, Img(o), 1000);
+    fresh += String(i ? "," : "") + Ad(n, Img(n), 1000);
+    Support::WriteFile(AdsDir() + "/" + o, BackendTest::BlackPNG(2400, 600));
+    server.Route("GET", "/img/" + n, Image(BackendTest::BlackPNG(2400, 600)));
+  }
+  StoreBannerSet(5, "[" + old + "]");
+  server.Route("POST", "/backend/launch", Reply(R"({"date": 6, "ads": [)" + fresh + "]}"));
+  auto w = MainWindow();
+  ASSERT_TRUE(Testing::WaitUntil([&] { return ImageRequests() == 5; }, 15000));
+  ASSERT_TRUE(Testing::WaitForTransfers(15000));
+  ASSERT_EQ(10u, w->BannerList().size());
+
+  auto step = [&] {
+    auto pending = Support::TheClock().Pending();
+    ASSERT_EQ(1u, pending.size());
+    Support::TheClock().Advance(pending.front());
+  };
+  for (int i = 0; i < 10; ++i) step();  // each shown once
+  int64 oldDecoded = 0, newDecoded = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int64 before = Testing::PicturesDecoded();
+    step();
+    ASSERT_NE(nullptr, w->BannerImage());
+    (w->BannerIndex() < 5 ? oldDecoded : newDecoded) += Testing::PicturesDecoded() - before;
+  }
+  EXPECT_EQ(0, newDecoded) << "the new set's pictures were decoded again";
+  EXPECT_EQ(5, oldDecoded) << "the old set's pictures are decoded at their turn";
+}

@@ -444,6 +444,7 @@ struct Choice {
   Container container = Container::None;
   long start = 0;
   bool tagInFront = false;  // an ID3v2 tag at the file's start
+  long tagEnd = 0;          // where that tag ends
 };
 
 Choice ContainerOf(TagLib::IOStream& stream) {
@@ -459,8 +460,8 @@ Choice ContainerOf(TagLib::IOStream& stream) {
       stream.seek(behind);
       c = MarkOf(stream.readBlock(12));
     }
-    if (c == Container::None) return {Container::Mpeg, 0, true};
-    return {c, c == Container::Flac ? 0 : behind, true};
+    if (c == Container::None) return {Container::Mpeg, 0, true, behind};
+    return {c, c == Container::Flac ? 0 : behind, true, behind};
   }
   if (const Container c = MarkOf(head); c != Container::None) return {c, 0};
   // A frame sync counts as TagLib's MPEG reader counts it: a valid header that the next frame's
@@ -524,8 +525,10 @@ class OpenedFile {
 };
 
 // The artist and title of a file read by that container's reader (None: by the name), or
-// nullptr when that reader finds no audio file there.
-std::shared_ptr<TagLibTag> ReadTags(Container container, DescriptorStream& stream, const String& path) {
+// nullptr when that reader finds no audio file there. For MPEG, `searched` is the search for a
+// first frame when it has been made already.
+std::shared_ptr<TagLibTag> ReadTags(Container container, DescriptorStream& stream, const String& path,
+                                    const MpegSearch* searched = nullptr) {
   // TagLib's MPEG and Ogg readers search the whole file for their first frame or page. Judge
   // such files by their first bytes: a file with nothing of its kind there is not audio.
   const bool mpegName = container == Container::None && HasExtension(path, "mp3");
@@ -563,8 +566,8 @@ std::shared_ptr<TagLibTag> ReadTags(Container container, DescriptorStream& strea
   if (tag->Artist.empty() && tag->Title.empty()) {
     bool audio;
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(audioFile)) {
-      if (mpegName) {
-        audio = mpegStart.frame;  // searched above
+      if (const MpegSearch* known = mpegName ? &mpegStart : searched) {
+        audio = known->frame;
       } else {
         // The audio follows the ID3v2 tag at the start, if there is one.
         const bool tagFirst = StartsWith(stream, "ID3") && mpeg->hasID3v2Tag();
@@ -623,9 +626,16 @@ TagLibFileRef::TagLibFileRef(const FolderItem& file) {
           if (choice.start > 0) FillFromTagInFront(*tag, stream);
         } else {
           // A mark behind the tag with no such audio after it: an MP3 file whose audio happens
-          // to begin with those bytes.
-          tag = ReadTags(Container::Mpeg, stream, path);
-          readAsMpeg = true;
+          // to begin with those bytes, where a frame follows the tag. Without one it is a file of
+          // that kind cut short (a broken download): the tag's text alone makes it MP3 only when
+          // the name says so, as for any MP3 file cut short behind its tag.
+          if (HasExtension(path, "mp3")) {
+            tag = ReadTags(Container::Mpeg, stream, path);
+            readAsMpeg = true;
+          } else if (const MpegSearch behind = SearchMpeg(stream, choice.tagEnd); behind.frame) {
+            tag = ReadTags(Container::Mpeg, stream, path, &behind);
+            readAsMpeg = true;
+          }
         }
       }
     }

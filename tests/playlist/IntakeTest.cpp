@@ -105,6 +105,12 @@ TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
   Support::WriteFile(Dir() + "/text.ogg", "not a vorbis stream\n");
   Support::WriteFile(Dir() + "/text.m4a", "not an mp4 file\n");
   Support::WriteFile(Dir() + "/empty.wav", "");
+  // Downloads cut short 12 bytes behind an ID3v2 tag with text: the tag is all that is left.
+  const String tag = String("ID3\x04\0\0\0\0\0\x0e", 10) + String("TPE1\0\0\0\x04\0\0\x03" "Art", 14);
+  const String wav = Support::ReadFile(Support::Fixture("tagless.wav"));
+  const String m4a = Support::ReadFile(Support::Fixture("tagged.m4a"));
+  Support::WriteFile(Dir() + "/cut.wav", tag + wav.substr(0, 12));
+  Support::WriteFile(Dir() + "/cut.m4a", tag + m4a.substr(0, 12));
   const std::vector<String> paths = {
       Support::Fixture("tagless.mp3"),
       Dir() + "/Album.mp3",                 // a folder
@@ -117,14 +123,17 @@ TEST_F(PlaylistTest, BadFilesAreSkippedOrTakenEmptyAndTheRestOfTheDropIsTaken) {
       Dir() + "/text.m4a",
       Support::Fixture("truncated-tag.mp3"),
       Dir() + "/empty.wav",
+      Dir() + "/cut.wav",
+      Dir() + "/cut.m4a",
       Support::Fixture("tagless.wav"),
       Support::Fixture("tagged.aif"),
   };
   const int64 resets = Testing::ListModelResets(*list);
   Testing::DropFiles(*list, paths);
 
-  // Files with neither tag text nor audio (empty, text named .mp3) are skipped; tagless audio is
-  // taken with empty texts, cut files with what their tags still hold.
+  // Files with neither tag text nor audio (empty, text named .mp3) are skipped, and so are WAV
+  // and M4A files cut short behind their tag; tagless audio is taken with empty texts, cut MP3
+  // files with what their tags still hold.
   EXPECT_EQ((std::vector<String>{"|", "Die Ärzte|Männer sind Schweine", "Die Ärzte|", "|", "Finn Oaks|Copper Sky"}),
             ItemTexts());
   EXPECT_EQ(resets + 1, Testing::ListModelResets(*list));

@@ -143,6 +143,7 @@ TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
   const String tagged = Support::ReadFile(Support::Fixture("tagged.mp3"));
   const String tagless = Support::ReadFile(Support::Fixture("tagless.mp3"));
   const String emptyId3("ID3\x04\0\0\0\0\0\0", 10);  // a tag with no frames, then nothing
+  const String textId3 = String("ID3\x04\0\0\0\0\0\x0e", 10) + String("TPE1\0\0\0\x04\0\0\x03" "Art", 14);
   const struct {
     String file;
     String start;
@@ -159,6 +160,14 @@ TEST(TagReader, LargeFilesAreJudgedByTheirFirstBytes) {
       {"form.mp3", String("FORM\x7f\xff\xff\xff" "AIFC", 12), {"", false, "", ""}},
       {"ftyp.wav", String("\0\0\0\x18" "ftypM4A ", 12), {"", false, "", ""}},
       {"oggs.mp3", "OggS", {"", false, "", ""}},
+      // A tag with text, a mark behind it, and nothing more: no audio, and searched once.
+      {"oggs-behind-tag.wav", textId3 + "OggS", {"", false, "", ""}},
+      {"oggs-behind-tag.mp3", textId3 + "OggS", {"", true, "Art", ""}},
+      {"oggs-behind-empty-tag.mp3", emptyId3 + "OggS", {"", false, "", ""}},
+      // Found near the end of the searched bytes, the frame is not looked for again.
+      {"oggs-late-frame.wav", emptyId3 + "OggS" + String((1u << 20) - (4u << 10), '\0') + tagless,
+       {"", true, "", ""}},
+      {"ftyp-behind-tag.m4a", textId3 + String("\0\0\0\x18" "ftypM4A ", 12), {"", false, "", ""}},
       // A tag whose size runs past its end, into an AIFF file: neither is audio.
       {"aiff-behind-long-tag.mp3", String("ID3\x03\0\0\0\0\x20\0", 10) + String("FORM\x7f\xff\xff\xff" "AIFF", 12),
        {"", false, "", ""}},
@@ -181,26 +190,29 @@ TEST(TagReader, AudioIsSearchedForInTheFirstMiB) {
   const String mp3 = Support::ReadFile(Support::Fixture("tagless.mp3"));
   const String ogg = Support::ReadFile(Support::Fixture("tagless.ogg"));
   const String emptyId3("ID3\x04\0\0\0\0\0\0", 10);
+  // A tag with text and a mark behind it: its text counts only where the audio is found.
+  const String textId3 = String("ID3\x04\0\0\0\0\0\x0e", 10) + String("TPE1\0\0\0\x04\0\0\x03" "Art", 14);
   const struct {
-    const char* file;
     String content;
-    bool valid;
+    Expected expected;
   } cases[] = {
       // An MP3 by its name, searched from the start.
-      {"blanks-in.mp3", String(kInside, '\0') + mp3, true},
-      {"blanks-out.mp3", String(kOutside, '\0') + mp3, false},
+      {String(kInside, '\0') + mp3, {"blanks-in.mp3", true, "", ""}},
+      {String(kOutside, '\0') + mp3, {"blanks-out.mp3", false, "", ""}},
       // An MP3 by its tag, searched from the tag's end.
-      {"tag-blanks-in.mp3", emptyId3 + String(kInside, '\0') + mp3, true},
-      {"tag-blanks-out.mp3", emptyId3 + String(kOutside, '\0') + mp3, false},
+      {emptyId3 + String(kInside, '\0') + mp3, {"tag-blanks-in.mp3", true, "", ""}},
+      {emptyId3 + String(kOutside, '\0') + mp3, {"tag-blanks-out.mp3", false, "", ""}},
+      {textId3 + "OggS" + String(kInside, '\0') + mp3, {"tag-mark-blanks-in.wav", true, "Art", ""}},
+      {textId3 + "OggS" + String(kOutside, '\0') + mp3, {"tag-mark-blanks-out.wav", false, "", ""}},
       // An Ogg file by its name: its first page.
-      {"blanks-in.ogg", String(kInside, '\0') + ogg, true},
-      {"blanks-out.ogg", String(kOutside, '\0') + ogg, false},
+      {String(kInside, '\0') + ogg, {"blanks-in.ogg", true, "", ""}},
+      {String(kOutside, '\0') + ogg, {"blanks-out.ogg", false, "", ""}},
   };
   const String dir = Support::TempDir();
   for (const auto& c : cases) {
-    const String path = dir + "/" + c.file;
+    const String path = dir + "/" + c.expected.file;
     Support::WriteFile(path, c.content);
-    ExpectTags(path, Expected{c.file, c.valid, "", ""});
+    ExpectTags(path, c.expected);
   }
 }
 
@@ -260,8 +272,9 @@ String ID3v2Tag(const String& artist, const String& title, size_t padding, bool 
 
 // Some taggers and rippers put an ID3v2 tag in front of any container. The container behind it
 // is read by its own reader, whose tags win over the ID3 text field by field, whatever the name
-// says; a mark behind the tag with no such audio after it is an MP3 file's; bytes at the start
-// that mislead are read as the name says.
+// says; a mark behind the tag with no such audio after it is an MP3 file's where an MPEG frame
+// follows, and a file cut short otherwise; bytes at the start that mislead are read as the name
+// says.
 TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
   const String dir = Support::TempDir() + "/front";
   const String bare = ID3v2Tag("", "", 256);
@@ -275,10 +288,12 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
   // A FLAC stream of its stream info alone (44.1 kHz, mono, 16 bits), no comment of its own.
   const String bareFlac = String("fLaC\x80\0\0\x22\x10\0\x10\0\0\0\0\0\0\0\x0a\xc4\x40\xf0\0\0\0\0", 26) +
                           String(16, '\0');
+  constexpr size_t kWhole = String::npos, kHalf = 0;
   const struct {
     String prefix;
     const char* source;
     Expected named;
+    size_t kept = kWhole;  // how much of the source follows the prefix (kHalf: its first half)
   } cases[] = {
       {bare, "tagged.ogg", {"vorbis.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
       {text, "tagged.ogg", {"vorbis-text.ogg", true, "Håkon Ørsted", "Ça va, ça vient"}},
@@ -307,6 +322,25 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
       {text + ftyp, "tagless.mp3", {"ftyp-mp3.aiff", true, "Front Artist", "Front Title"}},
       {bare + riff, "tagless.mp3", {"riff-mp3.wav", true, "", ""}},
       {bare + "OggS", "not-audio.mp3", {"oggs-text.wav", false, "", ""}},
+      // A download cut short 12 bytes behind the tag: a mark, and nothing of any audio after it.
+      // The tag's text alone makes no WAV, AIFF, Ogg, FLAC or MP4 file an MP3 one.
+      {text, "tagless.wav", {"wav-cut.wav", false, "", ""}, 12},
+      {text, "info.wav", {"wav-info-cut.wav", false, "", ""}, 12},
+      {text, "tagged.aiff", {"aiff-cut.aiff", false, "", ""}, 12},
+      {text, "tagged.aifc", {"aifc-cut.aif", false, "", ""}, 12},
+      {text, "tagged.ogg", {"vorbis-cut.ogg", false, "", ""}, 12},
+      {text, "tagless.opus", {"opus-cut.ogg", false, "", ""}, 12},
+      {text, "ogg-flac.ogg", {"ogg-flac-cut.ogg", false, "", ""}, 12},
+      {text, "flac-stream.ogg", {"flac-cut.ogg", false, "", ""}, 12},
+      {text, "tagged.m4a", {"m4a-cut.m4a", false, "", ""}, 12},
+      {text, "tagged.mp4", {"mp4-cut.mp4", false, "", ""}, 12},
+      {footer, "tagged.m4a", {"m4a-footer-cut.m4a", false, "", ""}, 12},
+      {text, "tagged.m4a", {"m4a-half.m4a", false, "", ""}, kHalf},  // its index was at the end
+      {text, "tagless.wav", {"wav-cut-named-m4a.m4a", false, "", ""}, 12},
+      // Named .mp3, it is an MP3 file cut short behind its tag, which keeps its text.
+      {text, "tagless.wav", {"wav-cut.mp3", true, "Front Artist", "Front Title"}, 12},
+      {text, "tagged.ogg", {"vorbis-cut.mp3", true, "Front Artist", "Front Title"}, 12},
+      {bare, "tagless.wav", {"wav-cut-bare.mp3", false, "", ""}, 12},
       // The content decides, the footer counted: no name to fall back on.
       {footer, "tagged.ogg", {"vorbis-footer.mp3", true, "Håkon Ørsted", "Ça va, ça vient"}},
       {bare, "info.wav", {"wav.mp3", true, "Dario Pell", "Slow Tide"}},
@@ -317,7 +351,8 @@ TEST(TagReader, ReadsTheContainerBehindAnID3v2Tag) {
   };
   for (const auto& c : cases) {
     const String path = dir + "/" + c.named.file;
-    Support::WriteFile(path, c.prefix + Support::ReadFile(Support::Fixture(c.source)));
+    const String source = Support::ReadFile(Support::Fixture(c.source));
+    Support::WriteFile(path, c.prefix + source.substr(0, c.kept == kHalf ? source.size() / 2 : c.kept));
     ExpectTags(path, c.named);
   }
 }

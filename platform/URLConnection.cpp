@@ -226,7 +226,9 @@ void URLConnection::Impl::Begin(const std::weak_ptr<Impl>& weak, const std::shar
   }
   if (t->timeoutSeconds > 0) {
     int ms = static_cast<int>(std::min<int64>(t->timeoutSeconds, 24LL * 3600) * 1000);
-    QTimer::singleShot(ms, reply, [reply, wt] {
+    // Precise: Qt's default for a long timer moves it by up to 5 % to share wake-ups, so a time-out
+    // of a minute could end a transfer 3 s early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, reply, [reply, wt] {
       if (auto running = wt.lock()) running->timedOut = true;
       reply->abort();
     });

@@ -4,7 +4,7 @@
 set -euo pipefail
 # qt6-wayland: the program's platform plugin in a Wayland session that has no X server beside it.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libtag1-dev nlohmann-json3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl openssl xvfb xauth libx11-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl openssl xvfb xauth libx11-dev libxtst-dev
           qt6-wayland)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,12 +4,9 @@
 // would.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,7 +15,6 @@
 #include "XDisplay.h"
 #include "backend/BackendTestSupport.h"
 #include "platform/JSONItem.h"
-#include "support/OwnNetwork.h"
 #include "support/Support.h"
 
 using namespace RealProgram;
@@ -28,34 +24,6 @@ namespace {
 
 constexpr int kPort = 3000;
 constexpr Color kFirst = 0xC03020, kSecond = 0x20A040;
-
-// A network of the test's own, so that no other program on port 3000 keeps the run from taking
-// place.
-const Network g_network = Support::MakeOwnNetwork();
-
-bool PortFree(int family) {
-  int fd = ::socket(family, SOCK_STREAM, 0);
-  if (fd < 0) return family == AF_INET6;  // no IPv6 here: nothing can take ::1
-  int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  int rc;
-  if (family == AF_INET) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(kPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  } else {
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_port = htons(kPort);
-    a.sin6_addr = in6addr_loopback;
-    rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    if (rc != 0 && errno == EADDRNOTAVAIL) rc = 0;  // no IPv6 loopback
-  }
-  ::close(fd);
-  return rc == 0;
-}
 
 // The development backend on 127.0.0.1:3000, in its own thread.
 class Backend {
@@ -109,12 +77,12 @@ String Ad(const String& name, int64 ms) {
 }  // namespace
 
 TEST(EndToEnd, DevelopmentBuildShowsAndKeepsTheBackendsNewerBanners) {
-  ASSERT_NE(g_network, Network::Broken) << "a network of the test's own was made but its loopback did not come up";
+  ASSERT_NE(TestNetwork(), Network::Broken) << "a network of the test's own was made but its loopback did not come up";
   XServer xserver;
   if (xserver.Missing()) CANNOT_RUN("Xvfb is not installed (scripts/deps.sh installs it); the end-to-end run needs an X server");
   const char* portTaken = "port 3000 is taken on this machine, and the system gives the test no network of its own; "
                           "the end-to-end run serves the development backend there";
-  if (!PortFree(AF_INET) || !PortFree(AF_INET6)) CANNOT_RUN(portTaken);
+  if (!PortFree(kPort)) CANNOT_RUN(portTaken);
 
   const String first = BackendTest::SolidPNG(60, 15, kFirst), second = BackendTest::SolidPNG(60, 15, kSecond);
   const String reply = R"({"date": 100, "ads": [)" + Ad("e2e-first.png", 1500) + "," + Ad("e2e-second.png", 1500) + "]}";

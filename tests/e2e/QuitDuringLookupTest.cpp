@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "RealProgram.h"
 #include "XDisplay.h"
@@ -17,23 +16,6 @@
 #include "support/Support.h"
 
 using namespace RealProgram;
-
-namespace {
-
-// How long the program may stay after its window was asked to close: saving the settings and
-// ending the transfers take a fraction of it, also under the sanitizers on a busy machine. A quit
-// that waits for the look-up stays for the resolver's time-out (5 s, twice, by default).
-constexpr int kQuitBoundMs = 4000;
-
-// This process's descendants other than the X server and what it started.
-std::vector<int> LeftRunning(const XServer& xserver) {
-  std::vector<int> left = Support::DescendantsNamed(::getpid(), ""), server = Support::DescendantsNamed(xserver.Pid(), "");
-  server.push_back(xserver.Pid());
-  std::erase_if(left, [&](int pid) { return std::find(server.begin(), server.end(), pid) != server.end(); });
-  return left;
-}
-
-}  // namespace
 
 TEST(QuitDuringLookup, TheProgramEndsAtOnceWithItsSettingsSavedAndTheLockFree) {
   // What the program leaves running comes to this process once the program has ended.

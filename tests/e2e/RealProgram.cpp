@@ -1,16 +1,54 @@
 #include "RealProgram.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/Processes.h"
+
 namespace RealProgram {
+
+namespace {
+const Support::Network g_network = Support::MakeOwnNetwork();
+
+bool PortFree(int port, int family) {
+  int fd = ::socket(family, SOCK_STREAM, 0);
+  if (fd < 0) return family == AF_INET6;  // no IPv6 here: nothing can take ::1
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  int rc;
+  if (family == AF_INET) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  } else {
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons(static_cast<uint16_t>(port));
+    a.sin6_addr = in6addr_loopback;
+    rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (rc != 0 && errno == EADDRNOTAVAIL) rc = 0;  // no IPv6 loopback
+  }
+  ::close(fd);
+  return rc == 0;
+}
+}  // namespace
+
+Support::Network TestNetwork() { return g_network; }
+
+bool PortFree(int port) { return PortFree(port, AF_INET) && PortFree(port, AF_INET6); }
 
 bool InCI() {
   const char* ci = std::getenv("CI");
@@ -77,24 +115,43 @@ XServer::XServer() {
     missing_ = true;
     return;
   }
-  // It names its display once it is ready.
-  int fds[2];
-  if (::pipe(fds) != 0) return;
-  server_ = std::make_unique<Child>(std::vector<String>{xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                        "1024x768x24", "-nolisten", "tcp"},
-                                    std::vector<String>{}, fds[1]);
-  ::close(fds[1]);
-  String display;
-  pollfd pfd{fds[0], POLLIN, 0};
-  char buf[32];
-  while (::poll(&pfd, 1, 30000) > 0) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    display.append(buf, static_cast<size_t>(n));
-    if (display.find('\n') != String::npos) break;
+  // It names its display once it is ready. On a busy machine it now and then fails to compile
+  // its keymap and ends at once: another try then starts it.
+  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    server_ = std::make_unique<Child>(std::vector<String>{xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                                          "1024x768x24", "-nolisten", "tcp"},
+                                      std::vector<String>{}, fds[1]);
+    ::close(fds[1]);
+    String display;
+    pollfd pfd{fds[0], POLLIN, 0};
+    char buf[32];
+    while (::poll(&pfd, 1, 30000) > 0) {
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      display.append(buf, static_cast<size_t>(n));
+      if (display.find('\n') != String::npos) break;
+    }
+    ::close(fds[0]);
+    if (display.find('\n') != String::npos) display_ = ":" + display.substr(0, display.find('\n'));
   }
-  ::close(fds[0]);
-  if (display.find('\n') != String::npos) display_ = ":" + display.substr(0, display.find('\n'));
+}
+
+std::vector<int> LeftRunning(const XServer& xserver) {
+  std::vector<int> left = Support::DescendantsNamed(::getpid(), "");
+  if (xserver.Pid() > 0) {
+    std::vector<int> server = Support::DescendantsNamed(xserver.Pid(), "");
+    server.push_back(xserver.Pid());
+    std::erase_if(left, [&](int pid) { return std::find(server.begin(), server.end(), pid) != server.end(); });
+  }
+  return left;
+}
+
+void EndAll(const std::vector<int>& left) {
+  for (int pid : left) ::kill(pid, SIGKILL);
+  // They are this process's children by now; a grandchild goes with its parent's reaping.
+  for (int pid : left) ::waitpid(pid, nullptr, 0);
 }
 
 std::vector<String> ProgramEnvironment(const String& home, const String& display) {

@@ -3,7 +3,11 @@
 // PNGs of one pixel with 30 text chunks each inflating to 7.9 MB; PBMs of one pixel behind 60 MB
 // of blanks; seven 2400 x 600 PNGs of noise (more than the kept pictures' room); and other
 // formats' bombs (a JPEG of 10,000 scans, a JPEG of 64 MB of comments, a GIF of 4.4 million
-// frames, PNGs whose stream inflates far past their one pixel or holds a million empty blocks).
+// frames, PNGs whose stream inflates far past their one pixel or holds a million empty blocks);
+// and PNGs of 16-bit RGBA (the most bytes of rows) at both bounds on deflate blocks, every block
+// but the last empty, those with codes of their own as costly as codes get: one pixel wide and as
+// tall as libpng allows (the most rows), and two pixels wide at the pixel bound (the shape Qt
+// decodes slowest); of each, two more than the kept pictures' room holds, decoded at each turn.
 // The floor: Qt decoding the same pixels (clean files of the same sizes) bare, once for each step
 // of the rotation in those 25 s.
 // Options: --program=PATH measures another build of the program.
@@ -20,6 +24,8 @@
 #include <thread>
 
 #include "BenchReport.h"
+#include "Graphics.h"
+#include "PictureFile.h"
 #include "support/PictureBytes.h"
 #include "support/RealWindow.h"
 
@@ -69,7 +75,95 @@ String EmptyBlocksZlib(int blocks, const String& row) {
   return out;
 }
 
-constexpr int kSets = 4;
+// Bits written lowest first, as deflate writes them.
+struct DeflateBits {
+  String out;
+  std::uint32_t acc = 0;
+  int n = 0;
+  void Put(std::uint32_t v, int bits) {
+    acc |= v << n;
+    for (n += bits; n >= 8; n -= 8, acc >>= 8) out.push_back(static_cast<char>(acc & 0xFF));
+  }
+  void Code(std::uint32_t c, int bits) {  // a Huffman code, highest bit first
+    for (int i = bits - 1; i >= 0; --i) Put((c >> i) & 1, 1);
+  }
+};
+
+// The canonical codes of the given code lengths.
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
+  int count[16] = {};
+  for (int l : lengths) count[l] += l > 0;
+  std::uint32_t next[16] = {}, code = 0;
+  for (int b = 1; b < 16; ++b) next[b] = code = (code + count[b - 1]) << 1;
+  std::vector<std::uint32_t> codes(lengths.size());
+  for (size_t i = 0; i < lengths.size(); ++i)
+    if (lengths[i]) codes[i] = next[lengths[i]]++;
+  return codes;
+}
+
+// An empty deflate block with codes of its own that take zlib about the longest to read and build
+// (some 4 us): 286 literal and length codes, 263 of them used, and 30 distance codes, both going
+// as deep as codes go (15 bits), each of the 316 code lengths sent on its own.
+void CostlyCodedBlock(DeflateBits& w) {
+  static const std::vector<int> lit = [] {
+    std::vector<int> l(286, 0);
+    for (int i = 0; i < 7; ++i) l[i] = i + 1;  // 1 to 7 bits, then 256 of 15: a complete code
+    for (int i = 7; i < 263; ++i) l[i] = 15;
+    return l;
+  }();
+  static const std::vector<int> dist = [] {
+    std::vector<int> d(30, 0);
+    for (int i = 0; i < 14; ++i) d[i] = i + 1;
+    d[14] = d[15] = 15;
+    return d;
+  }();
+  // The code lengths' own code: 13 of 4 bits and 6 of 5, all 19 sent.
+  static constexpr int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  static const std::vector<int> lengthsCode = [] {
+    std::vector<int> l(19);
+    for (int i = 0; i < 19; ++i) l[order[i]] = i < 13 ? 4 : 5;
+    return l;
+  }();
+  static const std::vector<std::uint32_t> lengthCodes = CanonicalCodes(lengthsCode), litCodes = CanonicalCodes(lit);
+  w.Put(0, 1), w.Put(2, 2), w.Put(286 - 257, 5), w.Put(30 - 1, 5), w.Put(19 - 4, 4);
+  for (int i = 0; i < 19; ++i) w.Put(static_cast<std::uint32_t>(lengthsCode[order[i]]), 3);
+  for (const auto* lengths : {&lit, &dist})
+    for (int l : *lengths) w.Code(lengthCodes[l], lengthsCode[l]);
+  w.Code(litCodes[256], lit[256]);  // the end of the block
+}
+
+// A zlib stream of the zero rows of a picture (`rowBytes` in all) at both bounds on its blocks:
+// as many costly blocks with codes of their own as are allowed, then empty blocks of the fixed
+// codes, then the rows in one last block.
+String ZlibAtTheBlockBounds(std::int64_t rowBytes, std::int64_t rows) {
+  const std::int64_t coded = PictureFile::MaxPngCodedBlocks(rowBytes);
+  const std::int64_t plain = PictureFile::MaxPngBlocks(rowBytes, rows) - coded - 1;
+  DeflateBits w;
+  w.out = "\x78\x01";
+  for (std::int64_t b = 0; b < coded; ++b) CostlyCodedBlock(w);
+  for (std::int64_t b = 0; b < plain; ++b) w.Put(0, 1), w.Put(1, 2), w.Code(0, 7);
+  // The last block, of the fixed codes: a zero, then copies of 258 from one byte back.
+  w.Put(1, 1), w.Put(1, 2), w.Code(0x30, 8);
+  std::int64_t left = rowBytes - 1;
+  for (; left >= 258; left -= 258) w.Code(0xC5, 8), w.Code(0, 5);
+  for (; left > 0; --left) w.Code(0x30, 8);
+  w.Code(0, 7);
+  if (w.n > 0) w.out.push_back(static_cast<char>(w.acc & 0xFF));
+  // Adler-32 of zeros: 1, and the length.
+  const std::uint32_t adler = static_cast<std::uint32_t>((rowBytes % 65521) << 16 | 1);
+  for (int shift = 24; shift >= 0; shift -= 8) w.out.push_back(static_cast<char>((adler >> shift) & 0xFF));
+  return w.out;
+}
+
+// A zero (transparent black) picture of 16-bit RGBA, w x h, at both bounds on its blocks; and the
+// same pixels in one block, for the floor.
+std::pair<String, String> RgbaAtTheBlockBounds(std::uint32_t w, std::uint32_t h) {
+  const std::int64_t rowBytes = std::int64_t{h} * (1 + 8 * std::int64_t{w});
+  return {Support::PNG(w, h, 16, 6, 0, ZlibAtTheBlockBounds(rowBytes, h)),
+          Support::PNG(w, h, 16, 6, 0, Support::RepeatedZlib("", '\0', static_cast<std::uint64_t>(rowBytes)))};
+}
+
+constexpr int kSets = 6;
 
 // Made when its run comes, so that only one set's files are in memory at a time.
 BannerSet MakeSet(int which) {
@@ -106,6 +200,17 @@ BannerSet MakeSet(int which) {
       noise.push_back(PNG(2400, 600, 8, 2, 0, StoredZlib(raw)));  // noise does not compress: zlib stores it too
     }
     return {"2400 x 600 noise PNGs", noise, noise};
+  }
+  if (which == 4 || which == 5) {
+    const std::uint32_t w = which == 4 ? 1 : 2, h = static_cast<std::uint32_t>(
+                                                     which == 4 ? PictureFile::MaxPngSide : Picture::MaxPixels / 2);
+    const auto [file, clean] = RgbaAtTheBlockBounds(w, h);
+    // At the bounds, not past them: the program reads the whole stream.
+    QByteArray bytes = QByteArray::fromStdString(file);
+    if (!PictureFile::Prepare(bytes)) std::fprintf(stderr, "the set's file is refused: it is past a bound\n");
+    const auto count = static_cast<size_t>(PictureFiles::MaxKeptBytes / (std::int64_t{w} * h * 4 + 1024) + 2);
+    return {which == 4 ? "one pixel wide at the block bounds" : "two pixels wide at the block bounds",
+            std::vector<String>(count, file), {clean}};
   }
   String comments;
   for (int i = 0; i < 1000; ++i) comments += JPEGSegment(0xFE, String(65533, 'A'));

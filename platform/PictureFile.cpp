@@ -29,26 +29,35 @@ void PutBig32(char* p, uint32_t v) {
 
 // ---- PNG
 
-// The bytes of a PNG's rows as its header describes them (each row of each pass after a filter
-// byte); 0 for a header that libpng would refuse.
-int64 PngRowBytes(uint32_t width, uint32_t height, int depth, int colourType, int interlace) {
+// What a PNG's header says its rows hold: their bytes (each row of each pass after a filter byte)
+// and how many rows there are (of all passes together); none for a header that libpng would refuse.
+struct PngRows {
+  int64 bytes = 0, rows = 0;
+};
+PngRows RowsOf(uint32_t width, uint32_t height, int depth, int colourType, int interlace) {
   int channels = 0;
   switch (colourType) {
     case 0: case 3: channels = 1; break;
     case 2: channels = 3; break;
     case 4: channels = 2; break;
     case 6: channels = 4; break;
-    default: return 0;
+    default: return {};
   }
-  if ((depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) || interlace > 1) return 0;
+  if ((depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) || interlace > 1) return {};
+  if (width > MaxPngSide || height > MaxPngSide) return {};
   const int64 bits = int64{channels} * depth;
-  auto rows = [bits](int64 w, int64 h) { return w > 0 && h > 0 ? h * (1 + (w * bits + 7) / 8) : 0; };
-  if (interlace == 0) return rows(width, height);
+  PngRows total;
+  auto add = [&total, bits](int64 w, int64 h) {
+    if (w > 0 && h > 0) total.bytes += h * (1 + (w * bits + 7) / 8), total.rows += h;
+  };
+  if (interlace == 0) {
+    add(width, height);
+    return total;
+  }
   static constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
   static constexpr int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
-  int64 total = 0;
   for (int p = 0; p < 7; ++p)
-    total += rows((int64{width} - x0[p] + dx[p] - 1) / dx[p], (int64{height} - y0[p] + dy[p] - 1) / dy[p]);
+    add((int64{width} - x0[p] + dx[p] - 1) / dx[p], (int64{height} - y0[p] + dy[p] - 1) / dy[p]);
   return total;
 }
 
@@ -57,9 +66,9 @@ int64 PngRowBytes(uint32_t width, uint32_t height, int depth, int colourType, in
 // more, however long the file's stream goes on.
 class StoredRows {
  public:
-  StoredRows(QByteArray& out, int64 rowBytes)
-      : out_(out), start_(out.size()), rowBytes_(rowBytes), maxBlocks_(MaxPngBlocks(rowBytes)),
-        pieces_((rowBytes + kPiece - 1) / kPiece) {
+  StoredRows(QByteArray& out, PngRows rows)
+      : out_(out), start_(out.size()), rowBytes_(rows.bytes), maxBlocks_(MaxPngBlocks(rows.bytes, rows.rows)),
+        maxCoded_(MaxPngCodedBlocks(rows.bytes)), pieces_((rows.bytes + kPiece - 1) / kPiece) {
     // Length and type, the zlib header, a head of 5 bytes for each block, the rows, the checksum,
     // the CRC; and room for the IEND chunk that follows.
     const int64 chunk = 8 + 2 + pieces_ * 5 + rowBytes_ + 4 + 4;
@@ -78,6 +87,7 @@ class StoredRows {
   bool Take(const char* data, uint32_t length) {
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z_.avail_in = length;
+    ok_ = ok_ && CountIfCoded();
     while (ok_ && !Complete() && z_.avail_in > 0) {
       const int64 size = PieceSize(piece_);
       z_.next_out = reinterpret_cast<Bytef*>(Payload(piece_) + filled_);
@@ -86,12 +96,18 @@ class StoredRows {
       const int ret = inflate(&z_, Z_BLOCK);
       filled_ = size - z_.avail_out;
       if (filled_ == size) ++piece_, filled_ = 0;
+      if (z_.next_in != reinterpret_cast<const Bytef*>(data)) lastByte_ = z_.next_in[-1];
       if (ret == Z_BUF_ERROR) break;  // more input needed
       // A stream that ends before the last row leaves rows out; what follows the rows is not read.
-      if (ret == Z_STREAM_END ? !Complete() : ret != Z_OK)
+      if (ret == Z_STREAM_END ? !Complete() : ret != Z_OK) {
         ok_ = false;
-      else if ((z_.data_type & 128) && !(z_.data_type & 64) && ++blocks_ > maxBlocks_)  // a block begins
-        ok_ = false;
+      } else if ((z_.data_type & 128) && !(z_.data_type & 64)) {  // a block begins
+        // Its first bits are those zlib has not used of the last byte it took (fewer than 8 here).
+        heldCount_ = z_.data_type & 7;
+        held_ = heldCount_ ? lastByte_ >> (8 - heldCount_) : 0;
+        typePending_ = true;
+        ok_ = ++blocks_ <= maxBlocks_ && CountIfCoded();
+      }
     }
     return ok_;
   }
@@ -120,14 +136,32 @@ class StoredRows {
 
  private:
   static constexpr int64 kPiece = 65535;  // the most a stored block holds
+  // Counts the block that begins when it has codes of its own, before zlib builds them: its type
+  // is in its first three bits (after the one that tells the last block), which may wait for the
+  // next chunk. False when there are too many.
+  bool CountIfCoded() {
+    if (!typePending_) return true;
+    unsigned bits = held_;
+    if (heldCount_ < 3) {
+      if (z_.avail_in == 0) return true;
+      bits |= unsigned{*z_.next_in} << heldCount_;
+    }
+    typePending_ = false;
+    return ((bits >> 1) & 3) != 2 || ++coded_ <= maxCoded_;
+  }
   int64 PieceSize(int64 p) const { return std::min(kPiece, rowBytes_ - p * kPiece); }
   char* Payload(int64 p) { return out_.data() + start_ + 8 + 2 + p * (kPiece + 5) + 5; }
 
   QByteArray& out_;
-  const int64 start_, rowBytes_, maxBlocks_, pieces_;
+  const int64 start_, rowBytes_, maxBlocks_, maxCoded_, pieces_;
   z_stream z_{};
   bool ok_ = false;
-  int64 piece_ = 0, filled_ = 0, blocks_ = 0;
+  int64 piece_ = 0, filled_ = 0, blocks_ = 0, coded_ = 0;
+  // The last byte zlib took, and what it has not used of it when a block begins.
+  Byte lastByte_ = 0;
+  unsigned held_ = 0;
+  int heldCount_ = 0;
+  bool typePending_ = false;
 };
 
 const char* PreparePng(QByteArray& bytes) {
@@ -141,9 +175,9 @@ const char* PreparePng(QByteArray& bytes) {
   if (width == 0 || height == 0 || width > Picture::MaxPixels || height > Picture::MaxPixels ||
       int64{width} * height > Picture::MaxPixels)
     return nullptr;
-  const int64 rowBytes = PngRowBytes(width, height, static_cast<Byte>(header[8]), static_cast<Byte>(header[9]),
-                                     static_cast<Byte>(header[12]));
-  if (rowBytes == 0) return nullptr;
+  const PngRows pngRows = RowsOf(width, height, static_cast<Byte>(header[8]), static_cast<Byte>(header[9]),
+                                 static_cast<Byte>(header[12]));
+  if (pngRows.bytes == 0) return nullptr;
 
   // Kept: the header, and the palette and transparency that come before the rows; the rest draws
   // nothing here (text, colour profiles, times, chunks of other programs).
@@ -154,7 +188,7 @@ const char* PreparePng(QByteArray& bytes) {
     if (length > size - pos - 12) break;  // cut short: the rows must be complete by now
     const QByteArrayView type(d + pos + 4, 4);
     if (type == "IDAT") {
-      if (!rows) rows = std::make_unique<StoredRows>(out, rowBytes);
+      if (!rows) rows = std::make_unique<StoredRows>(out, pngRows);
       if (!rows->Complete() && !rows->Take(d + pos + 8, static_cast<uint32_t>(length))) return nullptr;
     } else if (type == "IEND") {
       break;

@@ -3,9 +3,10 @@
 # otherwise through sudo. Where neither can, it names the command to run as root and stops.
 set -euo pipefail
 # qt6-wayland: the program's platform plugin in a Wayland session that has no X server beside it.
+# libjpeg62-turbo-dev: the tests write their JPEG fixtures with libjpeg.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libtag1-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl openssl xvfb xauth libx11-dev libxtst-dev
-          qt6-wayland)
+          qt6-wayland libjpeg62-turbo-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

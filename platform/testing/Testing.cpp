@@ -83,6 +83,22 @@ int64 PictureTextBytes(Picture& picture) {
   return bytes;
 }
 
+std::shared_ptr<Picture> PictureAsQtDecodes(const String& bytes) {
+  const QImage image = QImage::fromData(QByteArray::fromStdString(bytes));
+  return image.isNull() ? nullptr : std::make_shared<Picture>(image);
+}
+
+std::vector<uint32_t> PixelsOf(Picture& picture) {
+  const QImage& image = picture.Image();
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
+}
+
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();

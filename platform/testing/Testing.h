@@ -124,6 +124,11 @@ int64 PicturesDecoded();
 int64 PictureBytesDecoded();
 // The bytes of text (keys and values) that a picture's decoder left in it.
 int64 PictureTextBytes(Picture& picture);
+// A picture file's bytes as Qt alone decodes them (QImage::fromData: nothing trimmed, no format
+// refused), held as Picture holds its pixels; nullptr when Qt finds no picture in them.
+std::shared_ptr<Picture> PictureAsQtDecodes(const String& bytes);
+// Every pixel of a picture, row by row, as it holds them (&hAARRGGBB, premultiplied).
+std::vector<uint32_t> PixelsOf(Picture& picture);
 
 // Transfers under way in the whole program: those waiting their turn in the transfer queue,
 // requests of the platform's HTTP client and asynchronous child processes (the curl transport). A

@@ -3,6 +3,7 @@
 // neither inflated nor kept, nor given to a decoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,6 +28,9 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) {
   return os << "{width " << s.width << ", pixel " << std::hex << s.pixel << std::dec << "}";
 }
 const std::optional<Shown> kNone;
+
+// Shown, whatever its pixels (they are compared with Qt's own decoding all the same).
+const std::optional<Shown> kAsQt = Shown{-1, 0};
 
 struct Opened {
   std::shared_ptr<Picture> picture;
@@ -53,11 +57,23 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 String CaseName(const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
 
+// A picture that is shown has the very pixels that Qt alone makes of the same file.
 void Check(const Case& c) {
   const Opened o = Open(c.bytes);
-  EXPECT_EQ(c.shown, o.shown);
+  if (c.shown == kAsQt) {
+    EXPECT_TRUE(o.shown.has_value());
+  } else {
+    EXPECT_EQ(c.shown, o.shown);
+  }
   if (c.maxGiven >= 0) {
     EXPECT_LE(o.bytesGiven, c.maxGiven) << "bytes given to a decoder";
+  }
+  if (o.picture && c.shown) {
+    const auto qt = Testing::PictureAsQtDecodes(c.bytes);
+    ASSERT_NE(nullptr, qt) << "Qt alone shows nothing";
+    EXPECT_EQ(qt->Height(), o.picture->Height());
+    EXPECT_EQ(qt->Width(), o.picture->Width());
+    EXPECT_TRUE(Testing::PixelsOf(*qt) == Testing::PixelsOf(*o.picture)) << "pixels differ from Qt's own";
   }
 }
 
@@ -94,6 +110,53 @@ String RedBMP() {
 const std::vector<Color> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0x336699};
 const String kOnePixelRow = String("\0\x11\x22\x33", 4);  // one pixel, 8-bit RGB, after its filter byte
 
+// A number from 0 to n - 1 that looks random, the same for the same pixel and channel.
+unsigned Hash(int x, int y, int c, unsigned n) {
+  std::uint32_t v = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                    static_cast<std::uint32_t>(c) * 83492791u;
+  v ^= v >> 13, v *= 0x5bd1e995u, v ^= v >> 15;
+  return v % n;
+}
+unsigned Noise(int x, int y, int c) { return Hash(x, y, c, 256); }
+// Smooth, with a little noise, as a photograph is: zlib gives many of its rows codes of their own.
+unsigned Photo(int x, int y, int c) {
+  return static_cast<unsigned>(128 + 100 * std::sin(x / 7.0 + c) * std::cos(y / 11.0)) + Hash(x, y, c, 5);
+}
+
+// An 8-bit PNG (RGB, or RGBA with `channels` 4) of the given samples, its rows deflated by
+// `zlib` (given the rows and the length of one).
+template <class Zlib>
+String PNGOf(int w, int h, int channels, unsigned (*sample)(int, int, int), Zlib zlib) {
+  const String raw = PackedRows(w, h, 8, channels, false, sample);
+  return PNG(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 8, channels == 4 ? 6 : 2, 0,
+             zlib(raw, static_cast<size_t>(1 + w * channels)));
+}
+String PerRow(const String& raw, size_t row) { return StoredZlibInPieces(raw, row); }
+String SyncPerRow(const String& raw, size_t row) { return Deflated(raw, 6, 8, Flush::Sync, row); }
+String FullPerRow(const String& raw, size_t row) { return Deflated(raw, 6, 8, Flush::Full, row); }
+
+// A w x h PNG of `depth`-bit palette indices (colour type 3) or grey levels (0), every level in
+// turn, deflated by zlib. Rows of an odd width end inside a byte.
+String LowBitPNG(int w, int h, int depth, int colourType, bool interlaced = false) {
+  const String raw = PackedRows(w, h, depth, 1, interlaced, [depth](int x, int y, int) {
+    return static_cast<unsigned>(x * 3 + y * 5 + x / 3) % (1u << depth);
+  });
+  String palette;
+  for (int i = 0; colourType == 3 && i < (1 << depth); ++i)
+    palette += {static_cast<char>(i * 37), static_cast<char>(255 - i * 16), static_cast<char>(i * 91)};
+  return PNG(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), depth, colourType, interlaced ? 1 : 0,
+             Deflated(raw, 9, 8), colourType == 3 ? PNGChunk("PLTE", palette) : "");
+}
+
+// A GIF of 17 x 9 pixels of six colours.
+const std::vector<Color> kSixColours = {0xFF0000, 0x00FF00, 0x0000FF, 0x336699, 0xFFFFFF, 0x000000};
+const std::vector<int> kSixColourPixels = [] {
+  std::vector<int> indices;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 17; ++x) indices.push_back((x * x + y * 3 + 2) % 6);
+  return indices;
+}();
+
 class FormatTest : public ::testing::TestWithParam<Case> {};
 class NoPixelTest : public ::testing::TestWithParam<Case> {};
 
@@ -114,13 +177,36 @@ INSTANTIATE_TEST_SUITE_P(
                  PNGChunk("PLTE", String("\xFF\0\0\0\xFF\0", 6)) + PNGChunk("tRNS", String(1, '\0'))),
              Shown{2, 0x000000}},
         Case{"PNGInterlaced", PNG(9, 9, 8, 2, 1, StoredZlib(InterlacedRows(9, 9, 0x445566))), Shown{9, 0x445566}},
+        // Rows of fewer than 8 bits a pixel, 13 pixels wide: each ends inside a byte.
+        Case{"PNGPalette1BitOddWidth", LowBitPNG(13, 7, 1, 3), kAsQt},
+        Case{"PNGPalette2BitOddWidth", LowBitPNG(13, 7, 2, 3), kAsQt},
+        Case{"PNGPalette4BitOddWidth", LowBitPNG(13, 7, 4, 3), kAsQt},
+        Case{"PNGGrey1BitOddWidth", LowBitPNG(13, 7, 1, 0), kAsQt},
+        Case{"PNGGrey2BitOddWidth", LowBitPNG(13, 7, 2, 0), kAsQt},
+        Case{"PNGGrey4BitOddWidth", LowBitPNG(13, 7, 4, 0), kAsQt},
+        Case{"PNGGrey2BitOddWidthInterlaced", LowBitPNG(13, 11, 2, 0, true), kAsQt},
         Case{"JPEG", GreyJPEG(40, 24, 0x91), Shown{40, 0x919191}},
         Case{"JPEGProgressive", GreyJPEG(40, 24, 0x91, 10), Shown{40, 0x919191}},
+        // As libjpeg writes them: a noisy picture, whose scan holds 0xFF bytes (each followed by a
+        // stuffed 0); one with a restart marker after each of its 17 rows of MCUs (34 rows of
+        // blocks); CMYK, kept as such or written as YCCK, which only the Adobe segment tells.
+        Case{"JPEGNoisy", NoisyJPEG(64, 48, 90), kAsQt},
+        Case{"JPEGRestartMarkers", NoisyJPEG(48, 272, 85, JpegColours::Rgb, 1), kAsQt},
+        Case{"JPEGCmyk", NoisyJPEG(40, 32, 90, JpegColours::Cmyk), kAsQt},
+        Case{"JPEGCmykAsYcck", NoisyJPEG(40, 32, 90, JpegColours::Ycck), kAsQt},
         Case{"GIF", GIF(5, 3, kPalette, {0}), Shown{5, 0xFF0000}},
         Case{"GIFTransparent", GIF(5, 3, kPalette, {0}, 0, "", 0), Shown{5, 0x000000}},
+        Case{"GIFLocalTableOnly", IndexedGIF(17, 9, kSixColours, kSixColourPixels, true, false), Shown{17, 0x0000FF}},
+        Case{"GIF87a", IndexedGIF(17, 9, kSixColours, kSixColourPixels, false, true), Shown{17, 0x0000FF}},
         // The pixel bound, as each format's header tells the size.
         Case{"PNGAtThePixelBound", BlackPNG(2400, 600), Shown{2400, 0x000000}},
         Case{"PNGPastThePixelBound", BlackPNG(2401, 600), kNone, 0},
+        // libpng takes no more than a million rows, nor pixels in a row: one more is refused
+        // before anything is inflated.
+        Case{"PNGOfAMillionRows", BlackPNG(1, 1000000), Shown{1, 0x000000}},
+        Case{"PNGOfAMillionAndOneRows", BlackPNG(1, 1000001), kNone, 0},
+        Case{"PNGOfAMillionColumns", BlackPNG(1000000, 1), Shown{1000000, 0x000000}},
+        Case{"PNGOfAMillionAndOneColumns", BlackPNG(1000001, 1), kNone, 0},
         Case{"JPEGAtThePixelBound", GreyJPEG(2400, 600, 0x20), Shown{2400, 0x202020}},
         Case{"JPEGPastThePixelBound", GreyJPEG(2401, 600, 0x20), kNone},
         Case{"GIFAtThePixelBound", GIF(1200, 1200, kPalette, {3}), Shown{1200, 0x336699}},
@@ -159,16 +245,73 @@ INSTANTIATE_TEST_SUITE_P(
         // A stream that would inflate to 200 MB past its one pixel.
         Case{"PNGStreamPastItsRows", PNG(1, 1, 8, 2, 0, RepeatedZlib(kOnePixelRow, '\0', 200000000)), Shown{1, 0x112233},
              100},
-        // 64 deflate blocks, and one more for every 256 bytes of rows: 64 for one pixel (4 bytes),
-        // 5,691 for 2400 x 600 grey (1,440,600 bytes in 22 stored blocks).
-        Case{"PNGOf64Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 63)), Shown{1, 0x112233}},
-        Case{"PNGOf65Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 64)), kNone},
-        Case{"PNGOf5691Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 5691 - 22)),
+        // A stream that ends after the first of two rows, with bytes behind it in its chunk.
+        Case{"PNGStreamEndingBeforeItsRows", PNG(1, 2, 8, 2, 0, StoredZlib(kOnePixelRow) + String(100, 'x')), kNone, 0},
+        // Deflate blocks: 64, one for every 64 bytes of rows, and two for every row of every pass.
+        // One pixel: 4 bytes in 1 row, 66 blocks. 2400 x 600 grey: 1,440,600 bytes (22 stored
+        // blocks) in 600 rows, 23,773. 9 x 9 RGB: 252 bytes in 9 rows, 85; interlaced, 262 bytes
+        // in 19 rows of 7 passes, 106.
+        Case{"PNGOf66Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 65)), Shown{1, 0x112233}},
+        Case{"PNGOf67Blocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 66)), kNone},
+        Case{"PNGOf23773Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 23773 - 22)),
              Shown{2400, 0x444444}},
-        Case{"PNGOf5692Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 5692 - 22)), kNone}),
+        Case{"PNGOf23774Blocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 23774 - 22)), kNone},
+        Case{"PNGOf85Blocks", PNG(9, 9, 8, 2, 0, StoredZlib(SolidRows(9, 9, 0x445566), 84)), Shown{9, 0x445566}},
+        Case{"PNGOf86Blocks", PNG(9, 9, 8, 2, 0, StoredZlib(SolidRows(9, 9, 0x445566), 85)), kNone},
+        Case{"PNGInterlacedOf106Blocks", PNG(9, 9, 8, 2, 1, StoredZlib(InterlacedRows(9, 9, 0x445566), 105)),
+             Shown{9, 0x445566}},
+        Case{"PNGInterlacedOf107Blocks", PNG(9, 9, 8, 2, 1, StoredZlib(InterlacedRows(9, 9, 0x445566), 106)), kNone},
+        // Of them, those with codes of their own: 64, and one for every 256 bytes of rows, 4,096 at
+        // most. One pixel: 64; 2400 x 600 grey: 4,096 (not 5,691). Counted also where a block's
+        // first bits are in the next chunk (chunks of one byte).
+        Case{"PNGOf64CodedBlocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 0, 64)), Shown{1, 0x112233}},
+        Case{"PNGOf65CodedBlocks", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 0, 65)), kNone},
+        Case{"PNGOf64CodedBlocksInChunksOfOneByte", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 0, 64), "", "", 1),
+             Shown{1, 0x112233}},
+        Case{"PNGOf65CodedBlocksInChunksOfOneByte", PNG(1, 1, 8, 2, 0, StoredZlib(kOnePixelRow, 0, 65), "", "", 1),
+             kNone},
+        Case{"PNGOf4096CodedBlocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 0, 4096)),
+             Shown{2400, 0x444444}},
+        Case{"PNGOf4097CodedBlocks", PNG(2400, 600, 8, 0, 0, StoredZlib(GreyRows(2400, 600, 0x44), 0, 4097)), kNone},
+        // As simple and streaming writers write them: a stored block for each row; zlib flushing
+        // after each row (two blocks a row: the row's, often with codes of its own, and an empty
+        // stored one); zlib at its least memory (a block for every 127 bytes of noise).
+        Case{"PNGStoredBlockPerRow64x400", PNGOf(64, 400, 3, Photo, PerRow), kAsQt},
+        Case{"PNGStoredBlockPerRow40x300", PNGOf(40, 300, 3, Photo, PerRow), kAsQt},
+        Case{"PNGSyncFlushPerRow64x400", PNGOf(64, 400, 3, Photo, SyncPerRow), kAsQt},
+        Case{"PNGFullFlushPerRow64x400", PNGOf(64, 400, 3, Photo, FullPerRow), kAsQt},
+        Case{"PNGSyncFlushPerRow16x600", PNGOf(16, 600, 3, Photo, SyncPerRow), kAsQt},
+        Case{"PNGFullFlushPerRow16x600", PNGOf(16, 600, 3, Photo, FullPerRow), kAsQt},
+        Case{"PNGSyncFlushPerRow100x300RGBA", PNGOf(100, 300, 4, Photo, SyncPerRow), kAsQt},
+        Case{"PNGFullFlushPerRow100x300RGBA", PNGOf(100, 300, 4, Photo, FullPerRow), kAsQt},
+        Case{"PNGDeflatedAtMemLevel1", PNGOf(300, 200, 4, Noise,
+                                           [](const String& raw, size_t) { return Deflated(raw, 6, 1); }),
+             kAsQt}),
     CaseName);
 
 namespace {
+
+size_t Count(const String& bytes, const String& what) {
+  size_t n = 0;
+  for (size_t at = bytes.find(what); at != String::npos; at = bytes.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The JPEGs that libjpeg writes for the tables above hold what they are there for.
+TEST(PictureFixtures, JPEGsHoldWhatTheyAreThereFor) {
+  EXPECT_GE(Count(NoisyJPEG(64, 48, 90), String("\xFF\0", 2)), 5u) << "stuffed bytes";
+  const String restarts = NoisyJPEG(48, 272, 85, JpegColours::Rgb, 1);
+  size_t markers = 0;
+  for (char m = '\xD0'; m != '\xD8'; ++m) markers += Count(restarts, {'\xFF', m});
+  EXPECT_EQ(16u, markers) << "restart markers";
+  // The Adobe segment's last byte: 0 for CMYK, 2 for YCCK.
+  for (const auto& [colours, transform] : {std::pair{JpegColours::Cmyk, '\0'}, std::pair{JpegColours::Ycck, '\2'}}) {
+    const String jpeg = NoisyJPEG(40, 32, 90, colours);
+    const size_t adobe = jpeg.find("\xFF\xEE\0\x0E" "Adobe");
+    ASSERT_NE(String::npos, adobe);
+    EXPECT_EQ(transform, jpeg[adobe + 15]);
+  }
+}
 
 // The process's peak resident memory in kB, and a fresh start for it (false where the system
 // does not allow one; the peak then runs from the process's start).

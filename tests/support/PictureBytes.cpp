@@ -1,6 +1,15 @@
 #include "PictureBytes.h"
 
+// libjpeg's header needs FILE and size_t declared first.
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
+#include <map>
+#include <random>
 
 namespace Support {
 namespace {
@@ -83,6 +92,36 @@ struct HighBits {
   }
 };
 
+// A stored block of the bytes, from the next byte's start.
+void StoredBlock(LowBits& w, const char* data, size_t n, bool last) {
+  w.Put(last ? 1 : 0, 1);
+  w.Put(0, 2);
+  w.Flush();
+  Put16Little(w.out, static_cast<unsigned>(n));
+  Put16Little(w.out, static_cast<unsigned>(~n & 0xFFFF));
+  w.out.append(data, n);
+}
+
+// An empty block with codes of its own, as few as may be: 257 literal and length codes of which
+// only the end of the block is used (1 bit), and one distance code.
+void EmptyCodedBlock(LowBits& w) {
+  w.Put(0, 1), w.Put(2, 2);
+  w.Put(0, 5), w.Put(0, 5), w.Put(14, 4);  // 257 and 1 codes; 18 code-length codes
+  static constexpr int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+  for (int sym : order) w.Put(sym == 18 || sym == 1 ? 1 : 0, 3);  // 1 and 18 of one bit: 0 and 1
+  w.Code(1, 1), w.Put(127, 7), w.Code(1, 1), w.Put(107, 7);     // 256 zeros: 138, then 118
+  w.Code(0, 1), w.Code(0, 1);                                    // the end of block: 1; the distance: 1
+  w.Code(0, 1);                                                  // the end of the block itself
+}
+
+String ZlibEnd(LowBits& w, const String& raw) {
+  w.Flush();
+  Adler adler;
+  adler.Add(raw);
+  Put32(w.out, adler.Value());
+  return w.out;
+}
+
 void FixedLiteral(LowBits& w, unsigned char c) {
   if (c < 144)
     w.Code(0x30 + c, 8);
@@ -101,22 +140,51 @@ String PNGChunk(const char* type, const String& data) {
   return chunk;
 }
 
-String StoredZlib(const String& raw, int emptyBlocks) {
-  String z = "\x78\x01";
-  for (int i = 0; i < emptyBlocks; ++i) z += String("\x00\x00\x00\xFF\xFF", 5);
+String StoredZlib(const String& raw, int emptyBlocks, int emptyCodedBlocks) {
+  LowBits w;
+  w.out = "\x78\x01";
+  for (int i = 0; i < emptyBlocks; ++i) StoredBlock(w, "", 0, false);
+  for (int i = 0; i < emptyCodedBlocks; ++i) EmptyCodedBlock(w);
   size_t pos = 0;
   do {
     const size_t len = std::min<size_t>(65535, raw.size() - pos);
-    z.push_back(pos + len >= raw.size() ? '\x01' : '\x00');
-    Put16Little(z, static_cast<unsigned>(len));
-    Put16Little(z, static_cast<unsigned>(~len & 0xFFFF));
-    z.append(raw, pos, len);
+    StoredBlock(w, raw.data() + pos, len, pos + len >= raw.size());
     pos += len;
   } while (pos < raw.size());
-  Adler adler;
-  adler.Add(raw);
-  Put32(z, adler.Value());
-  return z;
+  return ZlibEnd(w, raw);
+}
+
+String StoredZlibInPieces(const String& raw, size_t piece) {
+  LowBits w;
+  w.out = "\x78\x01";
+  for (size_t pos = 0; pos < raw.size(); pos += piece) {
+    const size_t len = std::min(piece, raw.size() - pos);
+    StoredBlock(w, raw.data() + pos, len, pos + len >= raw.size());
+  }
+  return ZlibEnd(w, raw);
+}
+
+String Deflated(const String& raw, int level, int memLevel, Flush flush, size_t piece) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, 15, memLevel, Z_DEFAULT_STRATEGY);
+  String out;
+  auto run = [&z, &out](const char* data, size_t n, int mode) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(n);
+    char buffer[1 << 16];
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, mode);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  const int mode = flush == Flush::Sync ? Z_SYNC_FLUSH : flush == Flush::Full ? Z_FULL_FLUSH : Z_NO_FLUSH;
+  const size_t step = flush == Flush::None ? raw.size() : piece;
+  for (size_t pos = 0; pos < raw.size(); pos += step) run(raw.data() + pos, std::min(step, raw.size() - pos), mode);
+  run(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
 }
 
 String RepeatedZlib(const String& first, char byte, std::uint64_t count) {
@@ -145,13 +213,39 @@ String RepeatedZlib(const String& first, char byte, std::uint64_t count) {
 }
 
 String PNG(std::uint32_t w, std::uint32_t h, int depth, int colourType, int interlace, const String& zlib,
-           const String& before, const String& after) {
+           const String& before, const String& after, size_t idatBytes) {
   String header;
   Put32(header, w);
   Put32(header, h);
   header += {static_cast<char>(depth), static_cast<char>(colourType), '\0', '\0', static_cast<char>(interlace)};
-  return "\x89PNG\r\n\x1a\n" + PNGChunk("IHDR", header) + before + PNGChunk("IDAT", zlib) + after +
-         PNGChunk("IEND", "");
+  String data;
+  const size_t piece = idatBytes ? idatBytes : std::max<size_t>(zlib.size(), 1);
+  for (size_t pos = 0; pos < zlib.size(); pos += piece) data += PNGChunk("IDAT", zlib.substr(pos, piece));
+  return "\x89PNG\r\n\x1a\n" + PNGChunk("IHDR", header) + before + data + after + PNGChunk("IEND", "");
+}
+
+String PackedRows(int w, int h, int depth, int channels, bool interlaced,
+                  const std::function<unsigned(int x, int y, int channel)>& sample) {
+  static constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+  static constexpr int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+  String raw;
+  for (int p = interlaced ? 0 : 6; p < 7; ++p) {
+    const int px = interlaced ? x0[p] : 0, py = interlaced ? y0[p] : 0;
+    const int sx = interlaced ? dx[p] : 1, sy = interlaced ? dy[p] : 1;
+    if (px >= w || py >= h) continue;  // a pass without pixels has no rows
+    for (int y = py; y < h; y += sy) {
+      raw.push_back('\0');
+      std::uint32_t bits = 0;
+      int count = 0;
+      for (int x = px; x < w; x += sx)
+        for (int c = 0; c < channels; ++c) {
+          bits = (bits << depth) | (sample(x, y, c) & ((1u << depth) - 1));
+          for (count += depth; count >= 8; count -= 8) raw.push_back(static_cast<char>((bits >> (count - 8)) & 0xFF));
+        }
+      if (count > 0) raw.push_back(static_cast<char>((bits << (8 - count)) & 0xFF));
+    }
+  }
+  return raw;
 }
 
 String SolidRows(int w, int h, Color color) {
@@ -217,6 +311,44 @@ String GreyJPEG(int w, int h, unsigned char level, int scans, const String& extr
   return jpeg + "\xFF\xD9";
 }
 
+String NoisyJPEG(int w, int h, int quality, JpegColours colours, int restartRows) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &memory, &size);
+  const bool cmyk = colours != JpegColours::Rgb;
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = cmyk ? 4 : 3;
+  c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  if (cmyk) jpeg_set_colorspace(&c, colours == JpegColours::Ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&c, quality, TRUE);
+  c.restart_in_rows = restartRows;
+  jpeg_start_compress(&c, TRUE);
+  // Gradients with noise over them: every block differs, and the coded data is dense.
+  std::mt19937 random(7);
+  std::vector<JSAMPLE> row(static_cast<size_t>(w) * static_cast<size_t>(c.input_components));
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < c.input_components; ++k) {
+        const int v = (x * (3 + k) + y * (5 - k)) % 256 + static_cast<int>(random() % 61) - 30;
+        row[static_cast<size_t>(x * c.input_components + k)] = static_cast<JSAMPLE>(std::clamp(v, 0, 255));
+      }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  String jpeg(reinterpret_cast<const char*>(memory), size);
+  std::free(memory);
+  return jpeg;
+}
+
 String GIFExtension(unsigned char label, const String& data) {
   String e = {'\x21', static_cast<char>(label)};
   for (size_t pos = 0; pos < data.size(); pos += 255) {
@@ -260,6 +392,60 @@ String GIF(int w, int h, const std::vector<Color>& palette, const std::vector<in
     codes.Flush();
     gif += GIFExtension(0, codes.out).substr(2);  // the data's blocks and terminator
   }
+  return gif + ';';
+}
+
+String IndexedGIF(int w, int h, const std::vector<Color>& palette, const std::vector<int>& indices, bool localTable,
+                  bool gif87a) {
+  int bits = 1;
+  while ((1u << bits) < palette.size()) ++bits;
+  String table;
+  for (int i = 0; i < (1 << bits); ++i) {
+    const Color c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
+    table += {static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>(c & 0xFF)};
+  }
+  const char flags = static_cast<char>(0x80 | (bits - 1));
+  String gif = gif87a ? "GIF87a" : "GIF89a";
+  Put16Little(gif, static_cast<unsigned>(w));
+  Put16Little(gif, static_cast<unsigned>(h));
+  gif += {localTable ? '\0' : flags, '\0', '\0'};
+  if (!localTable) gif += table;
+  gif += '\x2C';
+  gif += String(4, '\0');  // left, top
+  Put16Little(gif, static_cast<unsigned>(w));
+  Put16Little(gif, static_cast<unsigned>(h));
+  gif += localTable ? flags : '\0';
+  if (localTable) gif += table;
+  // LZW: codes one bit wider than the smallest code size; a new string for each code written,
+  // the codes a bit wider each time the strings pass a power of two, and all begun afresh
+  // (a clear code) when they fill 12 bits.
+  const int minCodeSize = std::max(2, bits), clear = 1 << minCodeSize, end = clear + 1;
+  gif.push_back(static_cast<char>(minCodeSize));
+  LowBits codes;
+  std::map<std::pair<int, int>, int> strings;
+  int next = end + 1, width = minCodeSize + 1;
+  codes.Put(static_cast<std::uint32_t>(clear), width);
+  int prefix = indices.at(0);
+  for (size_t i = 1; i < indices.size(); ++i) {
+    const int c = indices[i];
+    if (auto it = strings.find({prefix, c}); it != strings.end()) {
+      prefix = it->second;
+      continue;
+    }
+    codes.Put(static_cast<std::uint32_t>(prefix), width);
+    strings[{prefix, c}] = next++;
+    if (next > (1 << width) && width < 12) ++width;
+    if (next == 4096) {
+      codes.Put(static_cast<std::uint32_t>(clear), width);
+      strings.clear();
+      next = end + 1, width = minCodeSize + 1;
+    }
+    prefix = c;
+  }
+  codes.Put(static_cast<std::uint32_t>(prefix), width);
+  codes.Put(static_cast<std::uint32_t>(end), width);
+  codes.Flush();
+  gif += GIFExtension(0, codes.out).substr(2);  // the data's blocks and terminator
   return gif + ';';
 }
 

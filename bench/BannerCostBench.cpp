@@ -45,36 +45,6 @@ struct BannerSet {
   std::vector<String> clean;  // the same pixels, for the floor
 };
 
-// A zlib stream of `blocks` empty deflate blocks that each carry their own codes (a microsecond
-// apiece to read), then one pixel's row in a last block of fixed codes.
-String EmptyBlocksZlib(int blocks, const String& row) {
-  String out = "\x78\x01";
-  std::uint32_t acc = 0;
-  int n = 0;
-  auto put = [&](std::uint32_t v, int bits) {
-    acc |= v << n;
-    for (n += bits; n >= 8; n -= 8, acc >>= 8) out.push_back(static_cast<char>(acc & 0xFF));
-  };
-  auto code = [&](std::uint32_t c, int bits) {
-    for (int i = bits - 1; i >= 0; --i) put((c >> i) & 1, 1);
-  };
-  for (int b = 0; b < blocks; ++b) {
-    put(0, 1), put(2, 2), put(0, 5), put(0, 5), put(14, 4);  // codes of their own: 257 + 1, 18 lengths
-    static constexpr int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
-    for (int sym : order) put(sym == 18 || sym == 1 ? 1 : 0, 3);
-    code(1, 1), put(127, 7), code(1, 1), put(107, 7);  // 256 zero lengths
-    code(0, 1), code(0, 1), code(0, 1);                // end of block: 1 bit; a distance; the end itself
-  }
-  put(1, 1), put(1, 2);
-  for (unsigned char c : row) code(0x30 + c, 8);
-  code(0, 7);
-  if (n > 0) out.push_back(static_cast<char>(acc & 0xFF));
-  std::uint32_t a = 1, s = 0;
-  for (unsigned char c : row) a = (a + c) % 65521, s = (s + a) % 65521;
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(((s << 16 | a) >> shift) & 0xFF));
-  return out;
-}
-
 // Bits written lowest first, as deflate writes them.
 struct DeflateBits {
   String out;
@@ -217,7 +187,7 @@ BannerSet MakeSet(int which) {
   return {"other formats' bombs",
           {GreyJPEG(2400, 600, 0x44, 10000), GreyJPEG(1, 1, 0x44, 0, comments),
            GIF(1, 1, {0x112233, 0}, std::vector<int>(4400000, 0)),
-           PNG(1, 1, 8, 2, 0, RepeatedZlib(row, '\0', 5000000000ULL)), PNG(1, 1, 8, 2, 0, EmptyBlocksZlib(1000000, row))},
+           PNG(1, 1, 8, 2, 0, RepeatedZlib(row, '\0', 5000000000ULL)), PNG(1, 1, 8, 2, 0, StoredZlib(row, 0, 1000000))},
           {GreyJPEG(2400, 600, 0x44), GreyJPEG(1, 1, 0x44), GIF(1, 1, {0x112233, 0}, {0}), pixel, pixel}};
 }
 

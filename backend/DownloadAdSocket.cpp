@@ -39,21 +39,26 @@ void EachAdRecord(const std::shared_ptr<JSONItem>& bannerSet, Fn fn) {
   }
 }
 
+// The file names that the set's records give; a record without one names no image.
+std::set<String> RecordFileNames(const std::shared_ptr<JSONItem>& bannerSet) {
+  std::set<String> names;
+  EachAdRecord(bannerSet, [&names](const JSONItem& ad) {
+    try {
+      names.insert(TextMember(ad, "filename"));
+    } catch (const RuntimeException&) {
+    }
+  });
+  return names;
+}
+
 }  // namespace
 
 std::shared_ptr<const FolderTotal> AdsFolderTotal(const std::shared_ptr<JSONItem>& bannerSet) {
   if (!bannerSet) return std::make_shared<FolderTotal>(kMaxAdsFolderBytes);
   // Nothing removes the images of earlier sets, so without making room a full folder would take
   // no new image again. What the set or the shipped banners name stays.
-  std::set<String> named;
+  std::set<String> named = RecordFileNames(bannerSet);
   for (const auto& item : SpecialFolder::Resources()->Child("default-ads")->Children()) named.insert(item->Name());
-  EachAdRecord(bannerSet, [&named](const JSONItem& ad) {
-    try {
-      named.insert(TextMember(ad, "filename"));
-    } catch (const RuntimeException&) {
-      // A record without a name has no image to keep.
-    }
-  });
   return std::make_shared<FolderTotal>(kMaxAdsFolderBytes, std::move(named));
 }
 
@@ -103,13 +108,8 @@ void MainWindow::DownloadAds(API::AdsSocket& /*sender*/) {
   // rotation for this run, are decoded at their turn.
   std::set<String> named;
   auto adsFolder = SpecialFolder::ApplicationData()->Child("Vorlyn 2")->Child("ads");
-  API::EachAdRecord(mySettings->Banners, [&](const JSONItem& ad) {
-    try {
-      String fileName = API::TextMember(ad, "filename");
-      if (API::IsPlainFileName(fileName)) named.insert(adsFolder->Child(fileName)->NativePath());
-    } catch (const RuntimeException&) {
-    }
-  });
+  for (const String& fileName : API::RecordFileNames(mySettings->Banners))
+    if (API::IsPlainFileName(fileName)) named.insert(adsFolder->Child(fileName)->NativePath());
   BannerPictures.KeepOnly(std::move(named));
   for (int64 i = 0; i < ads->Count(); ++i) {
     Variant element = ads->ValueAt(i);

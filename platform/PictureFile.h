@@ -2,6 +2,8 @@
 #pragma once
 #include <QByteArray>
 
+#include <algorithm>
+
 #include "Core.h"
 
 namespace PictureFile {
@@ -29,7 +31,7 @@ constexpr int MaxJpegScans = 100;
 // rows are allowed, besides 64. One with codes of its own costs 1 to 4 us (zlib builds its
 // tables): of those, one for every 256 bytes of rows, besides 64, and 4,096 at most (16 ms).
 constexpr int64 MaxPngBlocks(int64 rowBytes, int64 rows) { return 64 + rowBytes / 64 + 2 * rows; }
-constexpr int64 MaxPngCodedBlocks(int64 rowBytes) { return rowBytes < (4096 - 64) * 256 ? 64 + rowBytes / 256 : 4096; }
+constexpr int64 MaxPngCodedBlocks(int64 rowBytes) { return std::min<int64>(64 + rowBytes / 256, 4096); }
 // libpng refuses a picture wider or taller than this (its default limits, which Qt keeps).
 constexpr int64 MaxPngSide = 1000000;
 // An LZW code makes at least one pixel and takes at most 12 bits: a frame's data is at most two
